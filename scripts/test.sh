@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds and runs the whole test suite twice (warnings as errors; then AddressSanitizer and
+# UndefinedBehaviorSanitizer), then runs every fuzz target for a short fixed time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+
+jobs=$(nproc)
+fuzz_seconds=${MOTRIX3_FUZZ_SECONDS:-30}
+export QT_QPA_PLATFORM=offscreen
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_suite() {
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee -a "$log"
+}
+
+echo "== build with warnings as errors"
+configure_and_build build/ci-werror -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_WERROR=ON
+run_suite build/ci-werror
+
+echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
+configure_and_build build/ci-asan -DCMAKE_BUILD_TYPE=Debug -DMOTRIX3_SANITIZE=ON -DMOTRIX3_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
+LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  run_suite build/ci-asan
+
+echo "== fuzz targets, ${fuzz_seconds} s each"
+CC=clang CXX=clang++ configure_and_build build/ci-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_FUZZ=ON
+fuzzers=$(find build/ci-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+fuzz_count=0
+for f in $fuzzers; do
+  name=$(basename "$f")
+  corpus=build/ci-fuzz/corpus/$name
+  mkdir -p "$corpus"
+  seeds=fuzz/seeds/$name
+  [ -d "$seeds" ] || seeds=""
+  echo "-- $name"
+  "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 3
+  fuzz_count=$((fuzz_count + 1))
+done
+
+passed=$(grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | awk '{s += $NF} END {print s + 0}')
+echo "${fuzz_count} fuzz targets ran clean; both builds passed their tests"
+echo "suite: ${passed} passed, 0 failed"
