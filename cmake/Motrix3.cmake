@@ -40,6 +40,7 @@ function(motrix3_add_test name)
     target_link_libraries(${name} PRIVATE motrix3_options ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   endif()
   gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;MOTRIX3_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -1,0 +1,48 @@
+#pragma once
+
+// The latest value of every parameter the scanner streamed (answer 0x35), keyed by parameter code.
+
+#include <QString>
+#include <array>
+#include <cstdint>
+
+struct TPIDResult {
+    std::int32_t isUsed = 0;
+    std::int32_t codigo = 0;
+    std::uint8_t Formato = 0;
+    // The bytes received in reverse order: read as a little-endian word or an IEEE single they
+    // give the big-endian number sent. Format 0x6F keeps its text in ValueStr instead.
+    std::array<std::uint8_t, 4> Value{};
+    QString ValueStr;
+    bool NewValueStr = false;
+    // Kept for the caller; reset only when another code takes the slot.
+    std::int32_t UltimoStatus = 0;
+    QString UltimoStatusStr;
+};
+
+class TPIDResultList {
+public:
+    static constexpr int kEntries = 1025;
+    // Entries a value can be stored in; Count never goes past this either.
+    static constexpr int kSlots = 1024;
+
+    TPIDResultList();
+
+    // Stores a value; `Value` holds the 4 bytes in the order received. A value for which no slot
+    // is free is dropped and counted in Dropped().
+    void Add(int PID, std::uint8_t formatacao, const std::array<std::uint8_t, 4>& Value);
+    int IndexOf(int PID) const;
+    double AsDouble(int PID) const;
+    int AsInteger(int PID) const;
+    QString AsString(int PID) const;
+    void Clear();
+    int Count() const;
+    int Dropped() const { return fDropped; }
+
+    std::array<TPIDResult, kEntries> PIDS{};
+
+private:
+    int fDropped = 0;
+    // One past the last entry in use; every entry from here to kSlots is free.
+    int fUsedEnd = 0;
+};
