@@ -1,0 +1,143 @@
+#include "data/MessageDlg.h"
+
+#include "data/MessageLayout.h"
+#include "data/ResourceHelpers.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+#include <climits>
+
+namespace {
+
+constexpr Qt::WindowFlags kWindowFlags =
+    Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+
+QFont DialogFont() {
+    QFont font(QStringLiteral("DejaVu Sans"), 14);
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+TextMeasure MeasureWith(const QFont& font) {
+    const QFontMetrics fm(font);
+    TextMeasure m;
+    m.lineWidth = [fm](const QString& text) { return fm.horizontalAdvance(text); };
+    m.lineHeight = fm.height();
+    m.wrappedHeight = [fm](const QString& text, int width) {
+        return fm.boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap, text).height();
+    };
+    return m;
+}
+
+// Icon and text label of both windows; the icon's size is that of its picture.
+void Populate(QWidget* window, const QString& caption, int dlgType, const MessageLayout& l,
+              const QPixmap& icon) {
+    window->setWindowTitle(caption);
+    window->setFixedSize(l.width, l.clientHeight);
+    if (!icon.isNull()) {
+        auto* image = new QLabel(window);
+        image->setPixmap(icon);
+        image->setGeometry(l.icon);
+    }
+    auto* label = new QLabel(l.text, window);
+    label->setObjectName(QStringLiteral("Msg"));
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextFormat(Qt::PlainText);
+    label->setGeometry(l.label);
+    Q_UNUSED(dlgType);
+}
+
+void CentreOnScreen(QWidget* window) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
+}
+
+QPixmap IconFor(int dlgType) {
+    const QString name = DialogIconName(dlgType);
+    return name.isEmpty() ? QPixmap() : PngResource(name);
+}
+
+} // namespace
+
+QString DialogIconName(int dlgType) {
+    switch (dlgType) {
+    case mtWarning:
+    case mtWarning2:
+        return QStringLiteral("mtWarning");
+    case mtError:
+        return QStringLiteral("mtError");
+    case mtInformation:
+        return QStringLiteral("mtInformation");
+    case mtConfirmation:
+        return QStringLiteral("mtConfirmation");
+    case mtRefresh:
+        return QStringLiteral("mtRefresh");
+    default:
+        return {};
+    }
+}
+
+TMessageDlg::TMessageDlg(const MessageRequest& request, QWidget* parent)
+    : QDialog(parent, kWindowFlags), FCancelBtn(request.CancelBtn) {
+    setFont(DialogFont());
+    const QPixmap icon = IconFor(request.DlgType);
+    const MessageLayout l = LayoutMessageDlg(
+        request.Msg, icon.size(), static_cast<int>(request.Buttons.size()), MeasureWith(font()));
+    Populate(this, request.Caption, request.DlgType, l, icon);
+    for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+        const int number = static_cast<int>(i) + 1;
+        auto* button = new QPushButton(request.Buttons[static_cast<qsizetype>(i)], this);
+        button->setObjectName(QStringLiteral("Button%1").arg(number));
+        button->setGeometry(l.buttons[i]);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, [this, number] { done(100 + number); });
+        if (number == request.DefaultBtn) {
+            button->setDefault(true);
+            button->setFocus();
+        }
+    }
+    if (FCancelBtn < 0 || FCancelBtn > static_cast<int>(l.buttons.size()))
+        FCancelBtn = 0;
+    CentreOnScreen(this);
+}
+
+int TMessageDlg::Answer() const {
+    const int r = result();
+    return r > 100 ? r - 100 : 0;
+}
+
+void TMessageDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (FCancelBtn > 0)
+            done(100 + FCancelBtn);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+TMessageForm::TMessageForm(const QString& caption, const QString& msg, int dlgType, QWidget* parent)
+    : QWidget(parent, kWindowFlags) {
+    setFont(DialogFont());
+    const QPixmap icon = IconFor(dlgType);
+    Populate(this, caption, dlgType, LayoutMessageForm(msg, icon.size(), MeasureWith(font())),
+             icon);
+    CentreOnScreen(this);
+}
+
+int MessageDlgEx(const QString& Caption, const QString& Msg, int DlgType,
+                 const QStringList& Buttons, int DefaultBtn, int CancelBtn, int Width) {
+    return Presenter().ShowMessage({Caption, Msg, DlgType, Buttons, DefaultBtn, CancelBtn, Width});
+}
+
+QWidget* ShowMessageForm(const QString& Caption, const QString& Msg, int DlgType) {
+    return Presenter().ShowMessageWindow(Caption, Msg, DlgType);
+}

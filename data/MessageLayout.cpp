@@ -1,0 +1,70 @@
+#include "data/MessageLayout.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kButtonWidth = 150;
+constexpr int kButtonHeight = 50;
+constexpr int kButtonGap = 10;
+constexpr int kMargin = 10;
+
+// Common to both windows: the icon, the shortened text and the label's first placement.
+MessageLayout Start(const QString& msg, QSize iconSize, const TextMeasure& measure) {
+    MessageLayout l;
+    l.width = measure.lineWidth(msg) + 200;
+    if (!iconSize.isEmpty())
+        l.icon = QRect(kMargin, kMargin, iconSize.width(), iconSize.height());
+    l.text = msg.left(kMaxMessageLength);
+    return l;
+}
+
+int IconWidth(const MessageLayout& l) {
+    return l.icon.isEmpty() ? 0 : l.icon.width();
+}
+
+int IconHeight(const MessageLayout& l) {
+    return l.icon.isEmpty() ? 0 : l.icon.height();
+}
+
+} // namespace
+
+MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCount,
+                               const TextMeasure& measure) {
+    MessageLayout l = Start(msg, iconSize, measure);
+    const int n = std::max(buttonCount, 0);
+    const int rowWidth = n > 0 ? n * kButtonWidth + (n - 1) * kButtonGap : 0;
+    if (rowWidth + 2 * kMargin > l.width)
+        l.width = rowWidth + 2 * kMargin;
+
+    int labelWidth = l.width - IconWidth(l) - 30;
+    int labelHeight = measure.lineHeight;
+    if (labelWidth > 650) {
+        labelWidth = 600;
+        labelHeight = ((measure.lineWidth(l.text) + 200) / 600) * measure.lineHeight;
+        // The rule above can come out a line short; the text is never cut.
+        if (measure.wrappedHeight)
+            labelHeight = std::max(labelHeight, measure.wrappedHeight(l.text, labelWidth));
+    }
+    labelHeight = std::max(labelHeight, IconHeight(l));
+    l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
+    l.clientHeight = labelHeight + 100;
+
+    if (n * kButtonWidth + 50 > l.width)
+        l.width = n * kButtonWidth + 100;
+    l.width = std::min(l.width, 750);
+
+    const int left = (l.width - rowWidth) / 2;
+    for (int i = 0; i < n; ++i)
+        l.buttons.emplace_back(left + i * (kButtonWidth + kButtonGap), l.clientHeight - 60,
+                               kButtonWidth, kButtonHeight);
+    return l;
+}
+
+MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMeasure& measure) {
+    MessageLayout l = Start(msg, iconSize, measure);
+    l.clientHeight = kMessageFormHeight;
+    const int labelHeight = std::max(measure.lineHeight, IconHeight(l));
+    l.label = QRect(IconWidth(l) + 20, kMargin, l.width - IconWidth(l) - 30, labelHeight);
+    return l;
+}

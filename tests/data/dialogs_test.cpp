@@ -1,0 +1,198 @@
+#include "data/MessageDlg.h"
+#include "data/MessageLayout.h"
+#include "data/ResourceHelpers.h"
+#include "data/ScriptedDialogPresenter.h"
+
+#include "motrix3_version.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+// Every character is 10 pixels wide and a line 20 high; wrapping fills whole lines of width.
+TextMeasure FakeMeasure() {
+    TextMeasure m;
+    m.lineWidth = [](const QString& text) { return static_cast<int>(text.size()) * 10; };
+    m.lineHeight = 20;
+    m.wrappedHeight = [](const QString& text, int width) {
+        const int perLine = std::max(1, width / 10);
+        return static_cast<int>((text.size() + perLine - 1) / perLine) * 20;
+    };
+    return m;
+}
+
+MessageRequest Request(int defaultBtn, int cancelBtn, int type = mtInformation) {
+    return {QStringLiteral("Atenção"),
+            QStringLiteral("Texto"),
+            type,
+            {QStringLiteral("&Sim"), QStringLiteral("&Não")},
+            defaultBtn,
+            cancelBtn,
+            450};
+}
+
+} // namespace
+
+TEST(MessageLayoutTest, SizesAndButtonPlaces) {
+    struct Case {
+        const char* name;
+        int chars, buttons;
+        QSize icon;
+        int width, clientHeight;
+        QRect label;
+        std::vector<int> buttonLefts;
+    };
+    const QSize icon(32, 32);
+    const Case cases[] = {
+        {"one button", 10, 1, icon, 300, 132, QRect(52, 10, 238, 32), {75}},
+        {"two buttons widen twice", 10, 2, icon, 400, 132, QRect(52, 10, 268, 32), {45, 205}},
+        {"three buttons", 10, 3, icon, 550, 132, QRect(52, 10, 428, 32), {40, 200, 360}},
+        {"no icon", 10, 1, QSize(), 300, 120, QRect(20, 10, 270, 20), {75}},
+        {"no buttons", 10, 0, icon, 300, 132, QRect(52, 10, 238, 32), {}},
+        // 100 characters: 1200 wide, a 600-pixel label of two lines by the rule.
+        {"long text wraps at 600", 100, 1, icon, 750, 140, QRect(52, 10, 600, 40), {300}},
+        // 75 characters: the rule gives (950 div 600) = one line, the text needs two.
+        {"wrapped height never cuts a line", 75, 1, icon, 750, 140, QRect(52, 10, 600, 40), {300}},
+        // 500 characters: 5000 wide; the rule gives eight lines, the text needs nine.
+        {"very long text", 500, 2, icon, 750, 280, QRect(52, 10, 600, 180), {220, 380}},
+    };
+    for (const Case& c : cases) {
+        const MessageLayout l =
+            LayoutMessageDlg(QString(c.chars, QLatin1Char('x')), c.icon, c.buttons, FakeMeasure());
+        EXPECT_EQ(l.width, c.width) << c.name;
+        EXPECT_EQ(l.clientHeight, c.clientHeight) << c.name;
+        EXPECT_EQ(l.label, c.label) << c.name;
+        ASSERT_EQ(l.buttons.size(), c.buttonLefts.size()) << c.name;
+        for (std::size_t i = 0; i < l.buttons.size(); ++i) {
+            EXPECT_EQ(l.buttons[i].left(), c.buttonLefts[i]) << c.name << " button " << i;
+            EXPECT_EQ(l.buttons[i].top(), c.clientHeight - 60) << c.name;
+            EXPECT_EQ(l.buttons[i].size(), QSize(150, 50)) << c.name;
+        }
+    }
+}
+
+TEST(MessageLayoutTest, TextIsCutTo4002Characters) {
+    const QString text = QString(4002, QLatin1Char('a')) + QString(998, QLatin1Char('b'));
+    EXPECT_EQ(LayoutMessageDlg(text, QSize(32, 32), 1, FakeMeasure()).text,
+              QString(4002, QLatin1Char('a')));
+    EXPECT_EQ(LayoutMessageForm(text, QSize(32, 32), FakeMeasure()).text.size(), 4002);
+}
+
+TEST(MessageLayoutTest, MessageWindowHasFixedHeight) {
+    const MessageLayout l =
+        LayoutMessageForm(QStringLiteral("Aguarde..."), QSize(32, 48), FakeMeasure());
+    EXPECT_EQ(l.width, 300);
+    EXPECT_EQ(l.clientHeight, 128);
+    EXPECT_EQ(l.label, QRect(52, 10, 238, 48));
+    EXPECT_TRUE(l.buttons.empty());
+}
+
+TEST(MessageDlgTest, ButtonsEscapeAndClosingGiveTheirResults) {
+    struct Case {
+        const char* name;
+        int defaultBtn, cancelBtn;
+        std::function<void(TMessageDlg&)> act;
+        bool stillOpen;
+        int answer;
+    };
+    const Case cases[] = {
+        {"second button", 0, 0,
+         [](TMessageDlg& d) {
+             QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Button2")),
+                               Qt::LeftButton);
+         },
+         false, 2},
+        {"escape with cancel button 2", 0, 2,
+         [](TMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, false, 2},
+        {"escape without cancel button", 1, 0,
+         [](TMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Escape); }, true, 0},
+        {"enter presses the default button", 1, 0,
+         [](TMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, false, 1},
+        {"closed otherwise", 1, 2, [](TMessageDlg& d) { d.close(); }, false, 0},
+    };
+    for (const Case& c : cases) {
+        TMessageDlg dialog(Request(c.defaultBtn, c.cancelBtn));
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.name;
+        c.act(dialog);
+        EXPECT_EQ(dialog.isVisible(), c.stillOpen) << c.name;
+        EXPECT_EQ(dialog.Answer(), c.answer) << c.name;
+    }
+}
+
+TEST(MessageDlgTest, IconPerTypeAndNoneForUnknownTypes) {
+    struct Case {
+        int type;
+        bool icon;
+    };
+    for (const Case c : {Case{mtWarning, true}, Case{mtError, true}, Case{mtInformation, true},
+                         Case{mtConfirmation, true}, Case{mtRefresh, true}, Case{mtWarning2, true},
+                         Case{6, false}, Case{-1, false}}) {
+        TMessageDlg dialog(Request(1, 0, c.type));
+        bool hasIcon = false;
+        for (const QLabel* label : dialog.findChildren<QLabel*>())
+            hasIcon = hasIcon || !label->pixmap().isNull();
+        EXPECT_EQ(hasIcon, c.icon) << c.type;
+        const QLabel* text = dialog.findChild<QLabel*>(QStringLiteral("Msg"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->geometry().left(), c.icon ? 52 : 20) << c.type;
+    }
+}
+
+TEST(MessageDlgTest, CallsGoThroughThePresenter) {
+    ScriptedDialogPresenter presenter;
+    presenter.buttons = {2};
+    EXPECT_EQ(MessageDlgEx(QStringLiteral("Atenção"), QStringLiteral("Apagar?"), mtConfirmation,
+                           {QStringLiteral("&Sim"), QStringLiteral("&Não")}, 1, 2, 450),
+              2);
+    EXPECT_EQ(MessageDlgEx(QStringLiteral("Atenção"), QStringLiteral("Outra"), mtWarning,
+                           {QStringLiteral("&OK")}, 1, 1),
+              0); // nothing scripted: closed without a button
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_EQ(presenter.messages[0].Msg, QStringLiteral("Apagar?"));
+    EXPECT_EQ(presenter.messages[0].CancelBtn, 2);
+
+    std::unique_ptr<QWidget> window(
+        ShowMessageForm(QStringLiteral("Atenção"), QStringLiteral("Aguarde..."), mtInformation));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(presenter.windows.size(), 1u);
+    EXPECT_EQ(presenter.windows[0].msg, QStringLiteral("Aguarde..."));
+
+    presenter.dataEntries = {{1, QStringLiteral("2015")}};
+    const DataEntryResult entry = Presenter().EnterData({QStringLiteral("Ano?"), 4, 99});
+    EXPECT_EQ(entry.Res, 1);
+    EXPECT_EQ(entry.Dados, QStringLiteral("2015"));
+    EXPECT_EQ(Presenter().EnterData({}).Res, 2);
+    EXPECT_EQ(presenter.dataRequests.at(0).TamanhoDados, 4);
+}
+
+TEST(MessageDlgTest, RealMessageWindowShowsTheText) {
+    std::unique_ptr<QWidget> window(WidgetPresenter().ShowMessageWindow(
+        QStringLiteral("Atenção"), QStringLiteral("Aguarde..."), mtInformation));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->height(), 128);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Atenção"));
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("Msg"))->text(),
+              QStringLiteral("Aguarde..."));
+}
+
+TEST(ResourceHelpersTest, PicturesNamesAndVersion) {
+    QLabel image;
+    EXPECT_TRUE(LoadPngResource(&image, QStringLiteral("mtWarning")));
+    EXPECT_EQ(image.pixmap().size(), QSize(32, 32));
+    EXPECT_FALSE(LoadPngResource(&image, QStringLiteral("noSuchPicture")));
+    EXPECT_TRUE(image.pixmap().isNull());
+
+    EXPECT_EQ(ThemedPngName(QStringLiteral("btnBack"), true), QStringLiteral("btnBackW"));
+    EXPECT_EQ(ThemedPngName(QStringLiteral("btnBack"), false), QStringLiteral("btnBackB"));
+    EXPECT_EQ(ThemedPngName(QStringLiteral("Chart_24_"), true), QStringLiteral("Chart_24_w"));
+    EXPECT_EQ(ThemedPngName(QStringLiteral("Chart_24_"), false), QStringLiteral("Chart_24_b"));
+
+    EXPECT_EQ(GetVersionInfoValue(QStringLiteral("FileVersion")),
+              QStringLiteral(MOTRIX3_VERSION_STRING));
+    EXPECT_EQ(GetVersionInfoValue(QStringLiteral("NoSuchKey")), QString());
+}
