@@ -1,0 +1,126 @@
+#include "sim/FaultInjector.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace sim {
+
+namespace {
+
+bool SameName(const std::string& a, const std::string& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+               std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+void Note(std::vector<std::string>* notes, std::string text) {
+    if (notes)
+        notes->push_back(std::move(text));
+}
+
+} // namespace
+
+void FaultInjector::AddRule(const FaultRule& rule) {
+    rules_.push_back({rule, 0});
+}
+
+void FaultInjector::AddTransferFault(const TransferFault& fault) {
+    transfers_.push_back(fault);
+}
+
+std::vector<SimOutput> FaultInjector::Apply(std::uint8_t request, std::vector<SimOutput> answers,
+                                            std::vector<std::string>* notes) {
+    for (RuleState& st : rules_) {
+        const FaultRule& r = st.rule;
+        if (r.request >= 0 && r.request != request)
+            continue;
+        const int index = st.seen++;
+        if (index < r.skip || (r.times >= 0 && index >= r.skip + r.times))
+            continue;
+        const auto firstFrame =
+            std::find_if(answers.begin(), answers.end(),
+                         [](const SimOutput& o) { return o.kind == SimOutput::Kind::Frame; });
+        switch (r.action) {
+        case FaultRule::Action::Silence:
+            answers.clear();
+            Note(notes, "fault: no answer");
+            break;
+        case FaultRule::Action::Garbage: {
+            SimOutput g{SimOutput::Kind::Garbage, {}, 0, {}};
+            const int n = r.amount > 0 ? r.amount : 7;
+            for (int i = 0; i < n; ++i) {
+                const auto b = static_cast<std::uint8_t>(0xA5 + i * 37);
+                g.bytes.push_back(b == 0 ? 1 : b); // never a zero byte
+            }
+            if (!answers.empty())
+                std::swap(g.delayMs, answers.front().delayMs);
+            answers.insert(answers.begin(), std::move(g));
+            Note(notes, "fault: garbage before the answer");
+            break;
+        }
+        case FaultRule::Action::HalfFrame:
+            if (firstFrame != answers.end()) {
+                firstFrame->kind = SimOutput::Kind::HalfFrame;
+                firstFrame->bytes.resize(std::max<std::size_t>(1, firstFrame->bytes.size() / 2));
+                answers.erase(firstFrame + 1, answers.end());
+                Note(notes, "fault: half a frame");
+            }
+            break;
+        case FaultRule::Action::BadChecksum:
+            if (firstFrame != answers.end()) {
+                firstFrame->kind = SimOutput::Kind::BadFrame;
+                firstFrame->bytes.back() ^= 0xFF;
+                Note(notes, "fault: wrong checksum");
+            }
+            break;
+        case FaultRule::Action::HangUp:
+            answers.assign(1, SimOutput{SimOutput::Kind::HangUp, {}, 0, {}});
+            Note(notes, "fault: hang-up");
+            break;
+        case FaultRule::Action::Delay:
+            if (!answers.empty())
+                answers.front().delayMs += r.amount;
+            Note(notes, "fault: answer delayed " + std::to_string(r.amount) + " ms");
+            break;
+        }
+    }
+    ApplyTransfer(answers, notes);
+    return answers;
+}
+
+void FaultInjector::ApplyTransfer(std::vector<SimOutput>& answers,
+                                  std::vector<std::string>* notes) {
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (answers[i].kind != SimOutput::Kind::Raw)
+            continue;
+        const auto t =
+            std::find_if(transfers_.begin(), transfers_.end(), [&](const TransferFault& f) {
+                return SameName(f.fileName, answers[i].note) && f.atByte < answers[i].bytes.size();
+            });
+        if (t == transfers_.end())
+            continue;
+        Bytes& data = answers[i].bytes;
+        const std::string at = " at byte " + std::to_string(t->atByte) + " of " + answers[i].note;
+        switch (t->action) {
+        case TransferFault::Action::Stall:
+            data.resize(t->atByte);
+            answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i) + 1, answers.end());
+            Note(notes, "fault: transfer stalls" + at);
+            break;
+        case TransferFault::Action::HangUp:
+            data.resize(t->atByte);
+            answers.erase(answers.begin() + static_cast<std::ptrdiff_t>(i) + 1, answers.end());
+            answers.push_back(SimOutput{SimOutput::Kind::HangUp, {}, 0, {}});
+            Note(notes, "fault: hang-up" + at);
+            break;
+        case TransferFault::Action::Corrupt:
+            data[t->atByte] ^= 0xFF;
+            Note(notes, "fault: byte corrupted" + at);
+            break;
+        }
+        transfers_.erase(t);
+    }
+}
+
+} // namespace sim

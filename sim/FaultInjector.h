@@ -1,0 +1,35 @@
+#pragma once
+
+// Turns the healthy answers to a request into faulty ones, by the scenario's rules: silence,
+// garbage before the answer, half a frame, a wrong checksum, a hang-up, a delay; and spoils the
+// content of a file in transfer at a chosen byte (stall, hang-up, corrupt byte).
+
+#include "sim/Scenario.h"
+#include "sim/SimOutput.h"
+
+#include <vector>
+
+namespace sim {
+
+class FaultInjector {
+public:
+    void AddRule(const FaultRule& rule);
+    void AddTransferFault(const TransferFault& fault);
+
+    // The answers to request after the rules that match it. notes receives one line per fault
+    // applied, for the transcript.
+    std::vector<SimOutput> Apply(std::uint8_t request, std::vector<SimOutput> answers,
+                                 std::vector<std::string>* notes = nullptr);
+
+private:
+    struct RuleState {
+        FaultRule rule;
+        int seen = 0;
+    };
+    void ApplyTransfer(std::vector<SimOutput>& answers, std::vector<std::string>* notes);
+
+    std::vector<RuleState> rules_;
+    std::vector<TransferFault> transfers_; // each is used once
+};
+
+} // namespace sim

@@ -1,0 +1,530 @@
+#include "sim/ScannerDevice.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace sim {
+
+namespace {
+
+using Dir = TranscriptEntry::Direction;
+using Kind = TranscriptEntry::Kind;
+
+SimOutput FrameOf(std::uint8_t cmd, const Bytes& payload = {}, int delayMs = 0) {
+    return SimOutput::Of(*EncodeFrame(cmd, payload), delayMs);
+}
+
+SimOutput AckOf(std::uint8_t cmd, int delayMs = 0) {
+    return SimOutput::Of(EncodeAck(cmd), delayMs);
+}
+
+std::uint16_t Word(std::span<const std::uint8_t> p, std::size_t at) {
+    return p.size() >= at + 2 ? static_cast<std::uint16_t>((p[at] << 8) | p[at + 1]) : 0;
+}
+
+struct FileArgs {
+    std::uint16_t folder = 0;
+    std::uint32_t size = 0;
+    std::string name;
+};
+
+// Folder (2, little-endian), for 0xB0 the size (4, little-endian), then the name and a zero.
+std::optional<FileArgs> ParseFileArgs(std::span<const std::uint8_t> p, bool withSize) {
+    FileArgs a;
+    std::size_t at = withSize ? 6 : 2;
+    if (p.size() < at + 2)
+        return std::nullopt;
+    a.folder = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    if (withSize)
+        a.size = static_cast<std::uint32_t>(p[2] | (p[3] << 8) | (p[4] << 16)) |
+                 (static_cast<std::uint32_t>(p[5]) << 24);
+    for (; at < p.size() && p[at] != 0; ++at) {
+        if (p[at] < 0x20 || p[at] > 0x7E || p[at] == '/' || p[at] == '\\')
+            return std::nullopt;
+        a.name.push_back(static_cast<char>(p[at]));
+    }
+    if (at != p.size() - 1 || a.name.empty()) // exactly one closing zero, at the end
+        return std::nullopt;
+    return a;
+}
+
+std::string Hex(std::uint8_t b) {
+    static const char digits[] = "0123456789ABCDEF";
+    return {digits[b >> 4], digits[b & 15]};
+}
+
+} // namespace
+
+ScannerDevice::ScannerDevice(const Scenario& scenario, SimTimeouts timeouts, Transcript& transcript)
+    : scenario_(scenario), timeouts_(timeouts), transcript_(transcript),
+      busyLeft_(scenario.versionBusyCount) {
+    for (const SimFile& f : scenario_.files)
+        PutFile(f);
+    for (const FaultRule& r : scenario_.faultRules)
+        faults_.AddRule(r);
+    for (const TransferFault& t : scenario_.transferFaults)
+        faults_.AddTransferFault(t);
+}
+
+ScannerDevice::Key ScannerDevice::KeyOf(std::uint16_t folder, const std::string& name) {
+    std::string upper = name;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return {folder, upper};
+}
+
+std::optional<Bytes> ScannerDevice::File(std::uint16_t folder, const std::string& name) const {
+    const auto it = files_.find(KeyOf(folder, name));
+    if (it == files_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void ScannerDevice::PutFile(const SimFile& file) {
+    files_[KeyOf(file.folder, file.name)] = file.data;
+}
+
+std::uint64_t ScannerDevice::FileCrc(const Bytes& data) {
+    std::uint64_t h = 0xCBF29CE484222325ull; // FNV-1a
+    for (std::uint8_t b : data)
+        h = (h ^ b) * 0x100000001B3ull;
+    return h > 1 ? h : h + 2;
+}
+
+std::vector<SimOutput> ScannerDevice::OnBytes(std::span<const std::uint8_t> bytes,
+                                              Clock::time_point now) {
+    std::vector<SimOutput> out;
+    if (bytes.empty())
+        return out;
+    lastInput_ = now_ = now;
+    splitter_.Feed(bytes);
+    for (;;) {
+        if (rawTarget_) {
+            TakeRawData(now, out);
+            if (rawTarget_)
+                break; // all input so far is file data
+        }
+        auto chunk = splitter_.Next();
+        if (!chunk)
+            break;
+        switch (chunk->kind) {
+        case ReceivedChunk::Kind::Frame: {
+            auto answers = OnFrame(chunk->bytes, now);
+            out.insert(out.end(), std::make_move_iterator(answers.begin()),
+                       std::make_move_iterator(answers.end()));
+            break;
+        }
+        case ReceivedChunk::Kind::BadChecksum:
+            transcript_.Add(Dir::In, Kind::BadFrame, chunk->bytes, "wrong checksum");
+            break;
+        case ReceivedChunk::Kind::StrayByte:
+            transcript_.Add(Dir::In, Kind::StrayByte, chunk->bytes, "zero length byte");
+            break;
+        case ReceivedChunk::Kind::HalfFrame:
+            break; // only FlushPartial reports these
+        }
+    }
+    return out;
+}
+
+void ScannerDevice::TakeRawData(Clock::time_point now, std::vector<SimOutput>& out) {
+    const Bytes part = splitter_.TakeRaw(rawExpected_ - rawData_.size());
+    rawData_.insert(rawData_.end(), part.begin(), part.end());
+    (void)now;
+    if (rawData_.size() < rawExpected_)
+        return;
+    transcript_.Add(Dir::In, Kind::RawData, rawData_, "file data for " + rawTarget_->second);
+    files_[*rawTarget_] = std::move(rawData_);
+    rawData_.clear();
+    rawTarget_.reset();
+    std::vector<std::string> notes;
+    auto answers = faults_.Apply(0xB0, {AckOf(0xB0, scenario_.answerDelayMs)}, &notes);
+    for (auto& n : notes)
+        transcript_.AddEvent(n);
+    out.insert(out.end(), answers.begin(), answers.end());
+}
+
+std::vector<SimOutput> ScannerDevice::OnFrame(const Bytes& frame, Clock::time_point now) {
+    transcript_.Add(Dir::In, Kind::Frame, frame);
+    const std::uint8_t cmd = frame[1];
+    const std::span<const std::uint8_t> payload(frame.data() + 2, frame.size() - 4);
+    if (cmd == kAck)
+        return {}; // the program acknowledges our messages (0x00, 0x50 ... 0x58): nothing to do
+    auto answers = Answer(cmd, payload, now);
+    if (!answers.empty())
+        answers.front().delayMs += scenario_.answerDelayMs;
+    std::vector<std::string> notes;
+    answers = faults_.Apply(cmd, std::move(answers), &notes);
+    for (auto& n : notes)
+        transcript_.AddEvent(n);
+    return answers;
+}
+
+Bytes ScannerDevice::WithModel(std::span<const std::uint8_t> rest) const {
+    Bytes p;
+    PutU16BE(p, state_.modelCode);
+    p.insert(p.end(), rest.begin(), rest.end());
+    return p;
+}
+
+void ScannerDevice::ResetLink() {
+    state_.linkActive = false;
+    state_.streaming = false;
+    state_.streamParameters.clear();
+    timed_.clear();
+}
+
+std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
+                                             std::span<const std::uint8_t> payload,
+                                             Clock::time_point now) {
+    const SimIdentity& id = scenario_.identity;
+    switch (cmd) {
+    case 0x74: // reset
+        ResetLink();
+        return {AckOf(cmd)};
+    case 0x69: { // serial number
+        Bytes p;
+        PutU32BE(p, id.serial);
+        return {FrameOf(0x69, p)};
+    }
+    case 0x72: { // identity
+        Bytes p;
+        PutU16BE(p, id.firmware);
+        p.push_back(id.deviceType);
+        PutU16BE(p, id.servicePack);
+        p.push_back(id.language);
+        p.push_back(id.fsIntegrity);
+        p.push_back(id.company);
+        PutU64LE(p, id.uuid);
+        return {FrameOf(0x72, p)};
+    }
+    case 0xDA: // keep-alive probe
+    case 0xBB: // language
+    case 0x80: // probe
+    case 0x61: // adapter programming, five bytes
+        return {AckOf(cmd)};
+    case 0x60: // adapter programming, four bytes
+        return {scenario_.adapterError ? FrameOf(0xFF) : AckOf(cmd)};
+    case 0xB0:
+    case 0xB1:
+    case 0xB2:
+    case 0xB3:
+    case 0xBD:
+        return FileRequest(cmd, payload);
+    case 0x0F: // programme version
+        if (busyLeft_ > 0) {
+            --busyLeft_;
+            return {FrameOf(0xBB)};
+        }
+        return {FrameOf(
+            0x0F, Bytes(scenario_.programmeVersion.begin(), scenario_.programmeVersion.end()))};
+    case 0x11: // vehicle model
+        state_.modelCode = Word(payload, 0);
+        return {FrameOf(scenario_.modelAccepted ? 0x01 : 0xFD)};
+    case 0x12: { // link to the control unit
+        std::vector<SimOutput> out{AckOf(cmd)};
+        ResetLink();
+        out.push_back(FrameOf(scenario_.linkAnswer, WithModel(), scenario_.linkDelayMs));
+        if (scenario_.linkAnswer == 0x40) {
+            state_.linkActive = true;
+            const auto linkAt = now + std::chrono::milliseconds(scenario_.linkDelayMs);
+            for (const SimMessage& m : scenario_.messages)
+                timed_.emplace_back(linkAt + std::chrono::milliseconds(m.afterLinkMs),
+                                    MessageFrame(m));
+        }
+        return out;
+    }
+    case 0x43: // vehicle year
+        state_.year = Word(payload, 2);
+        return {AckOf(cmd)};
+    case 0x3E:
+    case 0x40:
+    case 0x41:
+    case 0x42:
+    case 0x44:
+    case 0x45:
+    case 0x46:
+    case 0x47: // answers to the extra questions
+        state_.infoAnswers.emplace_back(cmd, payload.size() >= 3 ? payload[2] : 0);
+        return {AckOf(cmd)};
+    default:
+        break;
+    }
+    if (!state_.linkActive) {
+        transcript_.AddEvent("request " + Hex(cmd) + " without an active link");
+        return {FrameOf(0x3E, WithModel())};
+    }
+    return LinkRequest(cmd, payload);
+}
+
+std::vector<SimOutput> ScannerDevice::FileRequest(std::uint8_t cmd,
+                                                  std::span<const std::uint8_t> payload) {
+    const auto args = ParseFileArgs(payload, cmd == 0xB0);
+    if (!args) {
+        transcript_.AddEvent("malformed file request " + Hex(cmd));
+        return {FrameOf(0x3E)};
+    }
+    const Key key = KeyOf(args->folder, args->name);
+    switch (cmd) {
+    case 0xB0:
+        if (args->size > kMaxFileWrite) {
+            transcript_.AddEvent("file write refused: " + std::to_string(args->size) + " bytes");
+            return {FrameOf(0x3E)};
+        }
+        if (args->size == 0) {
+            files_[key].clear();
+            return {AckOf(cmd), AckOf(cmd)};
+        }
+        rawTarget_ = key;
+        rawExpected_ = args->size;
+        rawData_.clear();
+        return {AckOf(cmd)};
+    case 0xB1: {
+        const auto it = files_.find(key);
+        const std::size_t size = it == files_.end() ? 0 : it->second.size();
+        Bytes p;
+        PutU32LE(p, static_cast<std::uint32_t>(size));
+        std::vector<SimOutput> out{FrameOf(0xB1, p)};
+        if (size > 0)
+            out.push_back(SimOutput{SimOutput::Kind::Raw, it->second, 0, key.second});
+        return out;
+    }
+    case 0xB2: {
+        const auto it = files_.find(key);
+        Bytes p;
+        PutU64BE(p, it == files_.end() ? 0 : FileCrc(it->second));
+        return {FrameOf(0xB2, p)};
+    }
+    case 0xBD:
+        files_.erase(key);
+        return {AckOf(cmd)};
+    default: { // 0xB3: run a diagnosis programme
+        state_.programme = args->name;
+        busyLeft_ = scenario_.versionBusyCount;
+        ResetLink();
+        return {AckOf(cmd),
+                FrameOf(scenario_.programmeAccepted ? 0x00 : 0x5A, {}, timeouts_.programmeLoadMs)};
+    }
+    }
+}
+
+std::vector<SimOutput> ScannerDevice::LinkRequest(std::uint8_t cmd,
+                                                  std::span<const std::uint8_t> payload) {
+    const auto inList = [](const std::vector<std::uint16_t>& list, std::uint16_t v) {
+        return std::find(list.begin(), list.end(), v) != list.end();
+    };
+    switch (cmd) {
+    case 0x13: // faults
+        return FaultFrames();
+    case 0x14: { // control-unit identity and its text
+        const std::string& idText = scenario_.ecuId;
+        Bytes info(scenario_.ecuInfo.begin(), scenario_.ecuInfo.end());
+        info.push_back(0);
+        return {FrameOf(0x14, WithModel(Bytes(idText.begin(), idText.end()))),
+                FrameOf(0x15, WithModel(info))};
+    }
+    case 0x15: // clear faults
+        scenario_.faults.clear();
+        return {FrameOf(0x38, WithModel())};
+    case 0x30: { // add a parameter to the stream
+        const std::uint16_t code = Word(payload, 2);
+        const bool known = std::any_of(scenario_.parameters.begin(), scenario_.parameters.end(),
+                                       [code](const SimParameter& p) { return p.code == code; });
+        if (!known)
+            return {FrameOf(0xF3, WithModel())};
+        if (!inList(state_.streamParameters, code))
+            state_.streamParameters.push_back(code);
+        return {FrameOf(0x30, WithModel())};
+    }
+    case 0x31: // start the stream
+        state_.streaming = true;
+        streamStart_ = nextStream_ = now_;
+        return {AckOf(cmd)};
+    case 0x32:
+        state_.streaming = false;
+        return {AckOf(cmd)};
+    case 0x36: // reset the stream's context
+        state_.streaming = false;
+        state_.streamParameters.clear();
+        return {FrameOf(0xF8, WithModel())};
+    case 0x50:
+        state_.messageAnswers.push_back(Word(payload, 2));
+        return {AckOf(cmd)};
+    case 0x56:
+        state_.dataEntries.emplace_back(payload.begin(), payload.end());
+        return {AckOf(cmd)};
+    case 0x20:
+        return {inList(scenario_.refusedActuators, Word(payload, 2)) ? FrameOf(0xFB, WithModel())
+                                                                     : AckOf(cmd)};
+    case 0x27:
+        return {inList(scenario_.refusedAdjustments, Word(payload, 2)) ? FrameOf(0xFC, WithModel())
+                                                                       : AckOf(cmd)};
+    case 0x21:
+    case 0x22:
+    case 0x23:
+    case 0x24:
+    case 0x26:
+    case 0x28:
+    case 0x29:
+    case 0x2A:
+    case 0x2B:
+    case 0x2C:
+    case 0x2D:
+    case 0x2E:
+        return {AckOf(cmd)};
+    default:
+        transcript_.AddEvent("request " + Hex(cmd) + " unknown to this scanner");
+        return {FrameOf(0x3E, WithModel())};
+    }
+}
+
+std::vector<SimOutput> ScannerDevice::FaultFrames() const {
+    std::vector<SimOutput> out;
+    const auto& faults = scenario_.faults;
+    for (std::size_t i = 0; i < faults.size();) {
+        const SimFault& f = faults[i];
+        if (f.kind == 0 || f.kind == 1) {
+            // Runs of one kind and one first byte share a frame, as many as fit.
+            const std::size_t per = f.kind == 0 ? 1 : 3;
+            const std::size_t room = (kMaxPayload - 6) / per;
+            Bytes p = WithModel(Bytes{0, 0, f.c1, 0});
+            std::size_t n = 0;
+            for (;
+                 i < faults.size() && n < room && faults[i].kind == f.kind && faults[i].c1 == f.c1;
+                 ++i, ++n) {
+                p.push_back(faults[i].c2);
+                if (f.kind == 1) {
+                    p.push_back(faults[i].c3);
+                    p.push_back(faults[i].c4);
+                }
+            }
+            p[5] = static_cast<std::uint8_t>(n);
+            out.push_back(FrameOf(f.kind == 0 ? 0x36 : 0x32, p));
+        } else if (f.kind == 2) {
+            out.push_back(FrameOf(0x34, Bytes{0, 0, f.c1, f.c2}));
+            ++i;
+        } else {
+            const std::size_t n = std::min<std::size_t>(f.textCode.size(), kMaxPayload - 5);
+            Bytes p{1, 0, static_cast<std::uint8_t>(n)};
+            p.insert(p.end(), f.textCode.begin(),
+                     f.textCode.begin() + static_cast<std::ptrdiff_t>(n));
+            p.push_back(f.status);
+            p.push_back(f.extra);
+            out.push_back(FrameOf(0x16, p));
+            ++i;
+        }
+    }
+    out.push_back(FrameOf(0x37, WithModel()));
+    return out;
+}
+
+SimOutput ScannerDevice::MessageFrame(const SimMessage& m) const {
+    Bytes p;
+    if (m.command == 0x58)
+        PutU16BE(p, m.time);
+    else
+        PutU16BE(p, state_.modelCode);
+    PutU16BE(p, m.message);
+    switch (m.command) {
+    case 0x53:
+        PutU16BE(p, m.time);
+        break;
+    case 0x56:
+        p.push_back(m.dataSize);
+        break;
+    case 0x52:
+    case 0x57:
+    case 0x58:
+        PutU16BE(p, m.button1);
+        PutU16BE(p, m.button2);
+        if (m.command != 0x52) {
+            const std::size_t room = kMaxPayload - p.size();
+            p.insert(p.end(), m.text.begin(),
+                     m.text.begin() + static_cast<std::ptrdiff_t>(std::min(room, m.text.size())));
+        }
+        break;
+    default: // 0x54 carries the message number only
+        break;
+    }
+    return FrameOf(m.command, p);
+}
+
+Bytes ScannerDevice::StreamFrameRecords(Clock::time_point now, std::size_t from,
+                                        std::size_t count) const {
+    const double t = std::chrono::duration<double, std::milli>(now - streamStart_).count();
+    Bytes p = WithModel();
+    for (std::size_t i = from; i < from + count; ++i) {
+        const std::uint16_t code = state_.streamParameters[i];
+        const auto it = std::find_if(scenario_.parameters.begin(), scenario_.parameters.end(),
+                                     [code](const SimParameter& sp) { return sp.code == code; });
+        const float value = static_cast<float>(
+            it->base + it->amplitude * std::sin(2 * std::numbers::pi * t / it->periodMs));
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        PutU16BE(p, code);
+        p.push_back(it->format);
+        PutU32BE(p, bits);
+    }
+    return p;
+}
+
+std::vector<SimOutput> ScannerDevice::OnTick(Clock::time_point now, std::size_t backlogBytes) {
+    std::vector<SimOutput> out;
+    now_ = now;
+    if (splitter_.Pending() > 0 && !rawTarget_ &&
+        now - lastInput_ >= std::chrono::milliseconds(timeouts_.partialFrameMs)) {
+        if (auto half = splitter_.FlushPartial())
+            transcript_.Add(Dir::In, Kind::HalfFrame, half->bytes, "rest of the frame never came");
+    }
+    if (rawTarget_ && now - lastInput_ >= std::chrono::milliseconds(timeouts_.rawWriteIdleMs)) {
+        transcript_.AddEvent("file write of " + rawTarget_->second + " abandoned after " +
+                             std::to_string(rawData_.size()) + " of " +
+                             std::to_string(rawExpected_) + " bytes; the file is unchanged");
+        rawTarget_.reset();
+        rawData_.clear();
+    }
+    for (auto it = timed_.begin(); it != timed_.end();) {
+        if (it->first <= now) {
+            out.push_back(std::move(it->second));
+            it = timed_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (state_.linkActive && state_.streaming && now >= nextStream_) {
+        const auto interval = std::chrono::milliseconds(scenario_.streamIntervalMs);
+        nextStream_ += interval;
+        if (nextStream_ < now)
+            nextStream_ = now + interval; // fell behind: do not send a burst to catch up
+        constexpr std::size_t kPerFrame = 36;
+        const std::size_t n = state_.streamParameters.size();
+        if (backlogBytes <= kStreamBacklogLimit) {
+            for (std::size_t from = 0; from < n; from += kPerFrame)
+                out.push_back(
+                    FrameOf(0x35, StreamFrameRecords(now, from, std::min(kPerFrame, n - from))));
+        }
+    }
+    return out;
+}
+
+std::optional<ScannerDevice::Clock::time_point> ScannerDevice::NextDue() const {
+    std::optional<Clock::time_point> due;
+    const auto earliest = [&due](Clock::time_point t) {
+        if (!due || t < *due)
+            due = t;
+    };
+    if (splitter_.Pending() > 0 && !rawTarget_)
+        earliest(lastInput_ + std::chrono::milliseconds(timeouts_.partialFrameMs));
+    if (rawTarget_)
+        earliest(lastInput_ + std::chrono::milliseconds(timeouts_.rawWriteIdleMs));
+    for (const auto& t : timed_)
+        earliest(t.first);
+    if (state_.linkActive && state_.streaming)
+        earliest(nextStream_);
+    return due;
+}
+
+} // namespace sim

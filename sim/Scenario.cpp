@@ -1,0 +1,387 @@
+#include "sim/Scenario.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <initializer_list>
+#include <limits>
+
+namespace sim {
+
+Scenario DemoScenario() {
+    Scenario s;
+    s.parameters = {
+        {0x000C, 0x81, 850, 150, 4000},  // engine speed
+        {0x000D, 0x81, 40, 20, 12000},   // vehicle speed
+        {0x0005, 0x21, 88, 4, 20000},    // coolant temperature
+        {0x0042, 0x22, 13.8, 0.3, 2500}, // supply voltage
+    };
+    s.faults = {
+        {1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0}, // P0123
+        {1, 0x00, 0x03, 0x22, 0x01, {}, 0, 0}, // P0301
+        {0, 0x03, 0x85, 0, 0, {}, 0, 0},
+    };
+    return s;
+}
+
+namespace {
+
+// Reads the members of one JSON object into C++ values, collecting the first error.
+class Reader {
+public:
+    Reader(QJsonObject obj, QString where, QString* error)
+        : obj_(std::move(obj)), where_(std::move(where)), error_(error) {}
+
+    bool Only(std::initializer_list<const char*> keys) {
+        for (auto it = obj_.begin(); it != obj_.end(); ++it) {
+            bool known = false;
+            for (const char* k : keys)
+                known = known || it.key() == QLatin1String(k);
+            if (!known)
+                return Fail(QStringLiteral("unknown member \"%1\"").arg(it.key()));
+        }
+        return true;
+    }
+
+    // Numbers may be JSON numbers or strings ("0x0310", "775").
+    template <typename T> bool Num(const char* key, T& out) {
+        if (!obj_.contains(QLatin1String(key)))
+            return true;
+        const QJsonValue v = obj_.value(QLatin1String(key));
+        bool ok = false;
+        long double value = 0;
+        if (v.isDouble()) {
+            value = v.toDouble();
+            ok = true;
+        } else if (v.isString()) {
+            const QString text = v.toString().trimmed();
+            if (text.startsWith(QLatin1String("-")))
+                value = text.toLongLong(&ok, 0);
+            else
+                value = text.toULongLong(&ok, 0);
+        }
+        if (!ok || value < static_cast<long double>(std::numeric_limits<T>::lowest()) ||
+            value > static_cast<long double>(std::numeric_limits<T>::max()))
+            return Fail(QStringLiteral("\"%1\" is not a number in range").arg(QLatin1String(key)));
+        out = static_cast<T>(value);
+        return true;
+    }
+
+    bool Bool(const char* key, bool& out) {
+        if (!obj_.contains(QLatin1String(key)))
+            return true;
+        const QJsonValue v = obj_.value(QLatin1String(key));
+        if (!v.isBool())
+            return Fail(QStringLiteral("\"%1\" is not true or false").arg(QLatin1String(key)));
+        out = v.toBool();
+        return true;
+    }
+
+    bool Str(const char* key, std::string& out) {
+        if (!obj_.contains(QLatin1String(key)))
+            return true;
+        const QJsonValue v = obj_.value(QLatin1String(key));
+        if (!v.isString())
+            return Fail(QStringLiteral("\"%1\" is not a text").arg(QLatin1String(key)));
+        out = v.toString().toLatin1().toStdString();
+        return true;
+    }
+
+    QJsonArray Array(const char* key) {
+        const QJsonValue v = obj_.value(QLatin1String(key));
+        if (!v.isUndefined() && !v.isArray())
+            Fail(QStringLiteral("\"%1\" is not a list").arg(QLatin1String(key)));
+        return v.toArray();
+    }
+
+    QJsonObject Object(const char* key) { return obj_.value(QLatin1String(key)).toObject(); }
+    bool Has(const char* key) const { return obj_.contains(QLatin1String(key)); }
+
+    bool Fail(const QString& what) {
+        if (error_ && error_->isEmpty())
+            *error_ = where_ + QStringLiteral(": ") + what;
+        return false;
+    }
+    bool Ok() const { return !error_ || error_->isEmpty(); }
+
+private:
+    QJsonObject obj_;
+    QString where_;
+    QString* error_;
+};
+
+bool ParseHex(const QString& text, Bytes& out) {
+    const QByteArray raw = QByteArray::fromHex(text.toLatin1());
+    QString digits = text;
+    digits.remove(QLatin1Char(' '));
+    if (raw.size() * 2 != digits.size())
+        return false;
+    out.assign(raw.begin(), raw.end());
+    return true;
+}
+
+template <typename T> bool ParseEach(const QJsonArray& list, QString where, QString* error, T fn) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (!list[i].isObject()) {
+            if (error && error->isEmpty())
+                *error = QStringLiteral("%1[%2]: not an object").arg(where).arg(i);
+            return false;
+        }
+        Reader r(list[i].toObject(), QStringLiteral("%1[%2]").arg(where).arg(i), error);
+        if (!fn(r))
+            return false;
+    }
+    return true;
+}
+
+bool ParseFile(Reader& r, const QString& baseDir, QString* error, SimFile& f) {
+    std::string path, hex;
+    r.Only({"folder", "name", "path", "hex"});
+    r.Num("folder", f.folder);
+    r.Str("name", f.name);
+    r.Str("path", path);
+    r.Str("hex", hex);
+    if (!r.Ok())
+        return false;
+    if (f.name.empty())
+        return r.Fail(QStringLiteral("a file needs a name"));
+    if (!path.empty()) {
+        QFile file(QDir(baseDir).filePath(QString::fromStdString(path)));
+        if (!file.open(QIODevice::ReadOnly))
+            return r.Fail(QStringLiteral("cannot read %1").arg(file.fileName()));
+        const QByteArray data = file.readAll();
+        f.data.assign(data.begin(), data.end());
+    } else if (!ParseHex(QString::fromStdString(hex), f.data)) {
+        return r.Fail(QStringLiteral("\"hex\" is not pairs of hexadecimal digits"));
+    }
+    (void)error;
+    return true;
+}
+
+bool ParseFault(Reader& r, SimFault& f) {
+    r.Only({"kind", "c1", "c2", "c3", "c4", "code", "status", "extra"});
+    std::string code;
+    if (r.Has("code")) {
+        f.kind = 3;
+        r.Str("code", code);
+        if (!ParseHex(QString::fromStdString(code), f.textCode) || f.textCode.empty())
+            return r.Fail(QStringLiteral("\"code\" is not pairs of hexadecimal digits"));
+    } else {
+        r.Num("kind", f.kind);
+        if (f.kind < 0 || f.kind > 2)
+            return r.Fail(QStringLiteral("\"kind\" must be 0, 1 or 2 (or give a text \"code\")"));
+    }
+    r.Num("c1", f.c1);
+    r.Num("c2", f.c2);
+    r.Num("c3", f.c3);
+    r.Num("c4", f.c4);
+    r.Num("status", f.status);
+    r.Num("extra", f.extra);
+    return r.Ok();
+}
+
+bool ParseAction(Reader& r, const std::string& name, FaultRule::Action& out) {
+    static const std::pair<const char*, FaultRule::Action> kNames[] = {
+        {"silence", FaultRule::Action::Silence},
+        {"garbage", FaultRule::Action::Garbage},
+        {"halfFrame", FaultRule::Action::HalfFrame},
+        {"badChecksum", FaultRule::Action::BadChecksum},
+        {"hangUp", FaultRule::Action::HangUp},
+        {"delay", FaultRule::Action::Delay}};
+    for (const auto& [n, a] : kNames) {
+        if (name == n) {
+            out = a;
+            return true;
+        }
+    }
+    return r.Fail(QStringLiteral("unknown action \"%1\"").arg(QString::fromStdString(name)));
+}
+
+bool ParseTransferAction(Reader& r, const std::string& name, TransferFault::Action& out) {
+    if (name == "stall")
+        out = TransferFault::Action::Stall;
+    else if (name == "hangUp")
+        out = TransferFault::Action::HangUp;
+    else if (name == "corrupt")
+        out = TransferFault::Action::Corrupt;
+    else
+        return r.Fail(QStringLiteral("unknown action \"%1\"").arg(QString::fromStdString(name)));
+    return true;
+}
+
+} // namespace
+
+std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& baseDir,
+                                         QString* error) {
+    QString localError;
+    QString* err = error ? error : &localError;
+    err->clear();
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
+        *err = QStringLiteral("not a JSON object: %1").arg(parseError.errorString());
+        return std::nullopt;
+    }
+    Scenario s;
+    Reader top(doc.object(), QStringLiteral("scenario"), err);
+    top.Only({"identity",
+              "files",
+              "programmeAccepted",
+              "versionBusyCount",
+              "programmeVersion",
+              "modelAccepted",
+              "adapterError",
+              "linkAnswer",
+              "linkDelayMs",
+              "ecuId",
+              "ecuInfo",
+              "faults",
+              "parameters",
+              "streamIntervalMs",
+              "messages",
+              "refusedActuators",
+              "refusedAdjustments",
+              "answerDelayMs",
+              "paced",
+              "faultRules",
+              "transferFaults"});
+
+    Reader id(top.Object("identity"), QStringLiteral("identity"), err);
+    id.Only({"serial", "firmware", "deviceType", "servicePack", "language", "fsIntegrity",
+             "company", "uuid"});
+    id.Num("serial", s.identity.serial);
+    id.Num("firmware", s.identity.firmware);
+    id.Num("deviceType", s.identity.deviceType);
+    id.Num("servicePack", s.identity.servicePack);
+    id.Num("language", s.identity.language);
+    id.Num("fsIntegrity", s.identity.fsIntegrity);
+    id.Num("company", s.identity.company);
+    id.Num("uuid", s.identity.uuid);
+
+    top.Bool("programmeAccepted", s.programmeAccepted);
+    top.Num("versionBusyCount", s.versionBusyCount);
+    top.Str("programmeVersion", s.programmeVersion);
+    top.Bool("modelAccepted", s.modelAccepted);
+    top.Bool("adapterError", s.adapterError);
+    top.Num("linkAnswer", s.linkAnswer);
+    top.Num("linkDelayMs", s.linkDelayMs);
+    top.Str("ecuId", s.ecuId);
+    top.Str("ecuInfo", s.ecuInfo);
+    top.Num("streamIntervalMs", s.streamIntervalMs);
+    top.Num("answerDelayMs", s.answerDelayMs);
+    top.Bool("paced", s.paced);
+    if (!top.Ok())
+        return std::nullopt;
+    if (s.streamIntervalMs < 1 || s.linkDelayMs < 0 || s.answerDelayMs < 0 ||
+        s.versionBusyCount < 0) {
+        top.Fail(QStringLiteral("delays and counts must not be negative"));
+        return std::nullopt;
+    }
+
+    bool ok =
+        ParseEach(top.Array("files"), QStringLiteral("files"), err,
+                  [&](Reader& r) {
+                      SimFile f;
+                      if (!ParseFile(r, baseDir, err, f))
+                          return false;
+                      s.files.push_back(std::move(f));
+                      return true;
+                  }) &&
+        ParseEach(top.Array("faults"), QStringLiteral("faults"), err,
+                  [&](Reader& r) {
+                      SimFault f;
+                      if (!ParseFault(r, f))
+                          return false;
+                      s.faults.push_back(std::move(f));
+                      return true;
+                  }) &&
+        ParseEach(top.Array("parameters"), QStringLiteral("parameters"), err,
+                  [&](Reader& r) {
+                      SimParameter p;
+                      r.Only({"code", "format", "base", "amplitude", "periodMs"});
+                      r.Num("code", p.code);
+                      r.Num("format", p.format);
+                      r.Num("base", p.base);
+                      r.Num("amplitude", p.amplitude);
+                      r.Num("periodMs", p.periodMs);
+                      if (r.Ok() && p.periodMs <= 0)
+                          r.Fail(QStringLiteral("\"periodMs\" must be above 0"));
+                      s.parameters.push_back(p);
+                      return r.Ok();
+                  }) &&
+        ParseEach(top.Array("messages"), QStringLiteral("messages"), err,
+                  [&](Reader& r) {
+                      SimMessage m;
+                      r.Only({"command", "afterLinkMs", "message", "button1", "button2", "time",
+                              "dataSize", "text"});
+                      r.Num("command", m.command);
+                      r.Num("afterLinkMs", m.afterLinkMs);
+                      r.Num("message", m.message);
+                      r.Num("button1", m.button1);
+                      r.Num("button2", m.button2);
+                      r.Num("time", m.time);
+                      r.Num("dataSize", m.dataSize);
+                      r.Str("text", m.text);
+                      if (r.Ok() && (m.command < 0x52 || m.command > 0x58 || m.command == 0x55))
+                          r.Fail(QStringLiteral("\"command\" must be a message code 0x52 to 0x58"));
+                      s.messages.push_back(m);
+                      return r.Ok();
+                  }) &&
+        ParseEach(top.Array("faultRules"), QStringLiteral("faultRules"), err,
+                  [&](Reader& r) {
+                      FaultRule f;
+                      std::string action;
+                      r.Only({"request", "action", "skip", "times", "amount"});
+                      r.Num("request", f.request);
+                      r.Str("action", action);
+                      r.Num("skip", f.skip);
+                      r.Num("times", f.times);
+                      r.Num("amount", f.amount);
+                      if (r.Ok() && ParseAction(r, action, f.action))
+                          s.faultRules.push_back(f);
+                      return r.Ok();
+                  }) &&
+        ParseEach(top.Array("transferFaults"), QStringLiteral("transferFaults"), err,
+                  [&](Reader& r) {
+                      TransferFault f;
+                      std::string action;
+                      r.Only({"file", "atByte", "action"});
+                      r.Str("file", f.fileName);
+                      r.Num("atByte", f.atByte);
+                      r.Str("action", action);
+                      if (r.Ok() && ParseTransferAction(r, action, f.action))
+                          s.transferFaults.push_back(f);
+                      return r.Ok();
+                  });
+    for (const char* key : {"refusedActuators", "refusedAdjustments"}) {
+        auto& list =
+            std::string(key) == "refusedActuators" ? s.refusedActuators : s.refusedAdjustments;
+        for (const QJsonValue v : top.Array(key)) {
+            if (!v.isDouble() || v.toInt(-1) < 0 || v.toInt(-1) > 0xFFFF) {
+                top.Fail(QStringLiteral("\"%1\" holds a value that is not a 16-bit code")
+                             .arg(QLatin1String(key)));
+                break;
+            }
+            list.push_back(static_cast<std::uint16_t>(v.toInt()));
+        }
+    }
+    if (!ok || !top.Ok())
+        return std::nullopt;
+    return s;
+}
+
+std::optional<Scenario> LoadScenario(const QString& path, QString* error) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("cannot read %1").arg(path);
+        return std::nullopt;
+    }
+    return ScenarioFromJson(file.readAll(), QFileInfo(path).absolutePath(), error);
+}
+
+} // namespace sim
