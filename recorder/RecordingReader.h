@@ -1,0 +1,73 @@
+#pragma once
+
+// Reads a recording's data stream (".VLM"): scanner frames exactly as on the wire, each 0x37 and
+// 0x39 record followed by an 8-byte time mark (unsigned, least significant byte first) that holds
+// for the records after it. Every record is decoded by the frame codec; parameter values (0x35)
+// become points of the parameter's series at the current time, and the faults gathered up to each
+// 0x37 become one fault batch.
+
+#include "recorder/RecordingConfig.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+class TFrame;
+
+struct RecordedSeries {
+    int slot = 0;
+    std::uint16_t codigo = 0;
+    std::vector<std::uint64_t> x; // time marks (Cronometro)
+    std::vector<double> y;
+    // Format byte of the first value plotted, for the tile's precision.
+    bool isFormated = false;
+    std::uint8_t formato = 0;
+};
+
+// One fault as the fault list describes it.
+struct RecordedFault {
+    int Tipo = 0; // 0, 1, 2, or 99 for a text fault
+    int codigo = 0;
+    int Estado = 0;
+    int MsgAdicional = 0;
+    bool Reservado = false;
+    bool Status = false;
+    QString PCBU;
+    QString codStr; // the code of a text fault
+};
+
+struct FaultBatch {
+    std::uint64_t Cronometro = 0;
+    std::vector<RecordedFault> faults;
+};
+
+enum class RecordingEnd {
+    EndOfData,       // the last record ended exactly at the end
+    ZeroLength,      // a length byte of 0
+    TruncatedRecord, // a record cut short by the end of the data
+    TruncatedMark,   // a time mark cut short by the end of the data
+};
+
+struct RecordingData {
+    // One series per used configuration slot, in slot order. A code that appears in two slots
+    // feeds the first of them only.
+    std::vector<RecordedSeries> series;
+    std::vector<FaultBatch> faultBatches;
+    RecordingEnd end = RecordingEnd::EndOfData;
+    // Records whose checksum did not match; skipped, with their time mark when they carry one.
+    int skippedRecords = 0;
+    // A time mark lay below the time before it; the points after it kept the earlier time.
+    bool timeWentBackwards = false;
+    // Fault entries the fault list could not hold.
+    bool faultsOverflowed = false;
+};
+
+// Parameter formats that are plotted: real numbers, integers and status codes.
+bool IsPlottedFormat(std::uint8_t format);
+
+// Reads the stream with the given codec, whose answer tables it empties before and after. The
+// codec's checksum check is on while it reads.
+RecordingData ReadRecording(std::span<const std::uint8_t> vlm, const RecordingConfig& config,
+                            TFrame& codec);

@@ -1,0 +1,335 @@
+#include "recorder/TgraficoFrame.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QColor kLime(0x00, 0xFF, 0x00);
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kYellow(0xFF, 0xFF, 0x00);
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+
+struct Caption {
+    const char* pt;
+    const char* en;
+};
+// The Spanish captions are those of the Portuguese column.
+constexpr Caption kMaxCaption{"Valor Máximo", "Max Value"};
+constexpr Caption kCurrentCaption{"Valor Atual", "Actual Value"};
+constexpr Caption kMinCaption{"Valor Mínimo", "Min Value"};
+constexpr Caption kUpperCaption{"Limite Superior", "Upper limit"};
+constexpr Caption kLowerCaption{"Limite Inferior", "Lower limit"};
+
+QString CaptionText(const Caption& c, int language) {
+    return QString::fromUtf8(language == 3 ? c.en : c.pt);
+}
+
+} // namespace
+
+TgraficoFrame::TgraficoFrame(QWidget* owner) : QFrame(owner), fCurrentColour(kLime) {
+    setObjectName(QStringLiteral("graficoFrame"));
+    resize(932, 316);
+
+    graf01 = new StripChart(this);
+    graf01->setObjectName(QStringLiteral("graf01"));
+    graf01->SetTitleText(QStringLiteral("ROTAÇÃO DO MOTOR (rpm)"));
+    graf01->SetColours(palette().color(QPalette::Window), palette().color(QPalette::WindowText));
+    connect(graf01, &StripChart::CursorChange, this, &TgraficoFrame::graf01CursorChange);
+
+    andMaxGraf01 = new ValueDisplay(kYellow, 14, this);
+    andAtualGraf01 = new ValueDisplay(kLime, 20, this);
+    andMinGraf01 = new ValueDisplay(kYellow, 14, this);
+    vGraf01Sup = new ValueDisplay(kWhite, 14, this);
+    vGraf01Inf = new ValueDisplay(kWhite, 14, this);
+    lblMax = new QLabel(this);
+    lblAtual = new QLabel(this);
+    lblMin = new QLabel(this);
+    Label2 = new QLabel(this);
+    Label1 = new QLabel(this);
+
+    auto* pnlValores01 = new QVBoxLayout;
+    const std::array<std::pair<QLabel*, ValueDisplay*>, 5> column{{{lblMax, andMaxGraf01},
+                                                                   {lblAtual, andAtualGraf01},
+                                                                   {lblMin, andMinGraf01},
+                                                                   {Label2, vGraf01Sup},
+                                                                   {Label1, vGraf01Inf}}};
+    for (auto [label, display] : column) {
+        pnlValores01->addWidget(label);
+        pnlValores01->addWidget(display);
+    }
+    pnlValores01->addStretch();
+
+    auto* Panel7 = new QVBoxLayout;
+    QToolButton* upY = MakeButton(QStringLiteral("▲"), "UpDown1Up");
+    QToolButton* downY = MakeButton(QStringLiteral("▼"), "UpDown1Down");
+    QToolButton* SpeedButton2 = MakeButton(QStringLiteral("+"), "SpeedButton2");
+    QToolButton* SpeedButton1 = MakeButton(QStringLiteral("−"), "SpeedButton1");
+    for (QToolButton* b : {upY, downY, SpeedButton2, SpeedButton1})
+        Panel7->addWidget(b);
+    Panel7->addStretch();
+
+    auto* pnlContHorGraf01 = new QHBoxLayout;
+    QToolButton* SpeedButton13 = MakeButton(QStringLiteral("−"), "SpeedButton13");
+    QToolButton* SpeedButton9 = MakeButton(QStringLiteral("+"), "SpeedButton9");
+    QToolButton* left = MakeButton(QStringLiteral("◀"), "updHorGraf01Left");
+    QToolButton* right = MakeButton(QStringLiteral("▶"), "updHorGraf01Right");
+    pnlContHorGraf01->addStretch();
+    for (QToolButton* b : {SpeedButton13, SpeedButton9, left, right})
+        pnlContHorGraf01->addWidget(b);
+
+    auto* chartColumn = new QVBoxLayout;
+    chartColumn->addWidget(graf01, 1);
+    chartColumn->addLayout(pnlContHorGraf01);
+
+    auto* pnlGraf01 = new QHBoxLayout(this);
+    pnlGraf01->setContentsMargins(2, 2, 2, 2);
+    pnlGraf01->addLayout(pnlValores01);
+    pnlGraf01->addLayout(chartColumn, 1);
+    pnlGraf01->addLayout(Panel7);
+
+    connect(SpeedButton9, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton9Click);
+    connect(SpeedButton13, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton13Click);
+    connect(SpeedButton1, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton1Click);
+    connect(SpeedButton2, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton2Click);
+    connect(left, &QToolButton::clicked, this, [this] { updHorGraf01Click(Arrow::Left); });
+    connect(right, &QToolButton::clicked, this, [this] { updHorGraf01Click(Arrow::Right); });
+    connect(upY, &QToolButton::clicked, this, [this] { UpDown1Click(Arrow::Up); });
+    connect(downY, &QToolButton::clicked, this, [this] { UpDown1Click(Arrow::Down); });
+
+    tmr = new QTimer(this);
+    tmr->setInterval(kSamplingIntervalMs);
+    connect(tmr, &QTimer::timeout, this, &TgraficoFrame::tmrTimer);
+
+    SetLanguage(1);
+}
+
+QToolButton* TgraficoFrame::MakeButton(const QString& text, const char* name) {
+    auto* b = new QToolButton(this);
+    b->setText(text);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoRaise(true);
+    return b;
+}
+
+void TgraficoFrame::SetLanguage(int language) {
+    lblMax->setText(CaptionText(kMaxCaption, language));
+    lblAtual->setText(CaptionText(kCurrentCaption, language));
+    lblMin->setText(CaptionText(kMinCaption, language));
+    Label2->setText(CaptionText(kUpperCaption, language));
+    Label1->setText(CaptionText(kLowerCaption, language));
+}
+
+bool TgraficoFrame::AddValue(std::uint64_t Cronometro, double Value) {
+    return AddPoint(static_cast<double>(Cronometro), Value);
+}
+
+bool TgraficoFrame::AddValueNow(double Value) {
+    return AddPoint(graf01->ElapsedNow(), Value);
+}
+
+bool TgraficoFrame::AddPoint(double x, double Value) {
+    if (fFreeze || !std::isfinite(Value))
+        return true;
+    const StripChart::LimitValues limits{fMax, fMin};
+    if (!graf01->AddIndexTime(x, Value, fFaixa ? &limits : nullptr))
+        return false;
+    TakeValue(Value);
+    ScheduleRefresh();
+    return true;
+}
+
+bool TgraficoFrame::AddValues(std::span<const std::uint64_t> Cronometro,
+                              std::span<const double> Values) {
+    if (fFreeze)
+        return true;
+    const std::size_t n = std::min(Cronometro.size(), Values.size());
+    QVector<QCPGraphData> batch;
+    batch.reserve(static_cast<qsizetype>(n));
+    const int count = graf01->PointCount();
+    double last = count > 0 ? graf01->XAt(count - 1) : -std::numeric_limits<double>::infinity();
+    bool refused = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!std::isfinite(Values[i]))
+            continue;
+        const auto x = static_cast<double>(Cronometro[i]);
+        if (x < last) {
+            refused = true;
+            break;
+        }
+        last = x;
+        batch.append(QCPGraphData(x, Values[i]));
+        TakeValue(Values[i]);
+    }
+    if (!batch.isEmpty()) {
+        const StripChart::LimitValues limits{fMax, fMin};
+        graf01->AddIndexTimes(batch, fFaixa ? &limits : nullptr);
+        ScheduleRefresh();
+    }
+    return !refused;
+}
+
+void TgraficoFrame::TakeValue(double Value) {
+    fShownCurrent = Value;
+    if (!fHasPoints) {
+        fHasPoints = true;
+        fRunMax = Value;
+        fRunMin = Value;
+    } else {
+        fRunMax = std::max(fRunMax, Value);
+        fRunMin = std::min(fRunMin, Value);
+    }
+    if (fFaixa)
+        fCurrentColour = (Value < fMin || Value > fMax) ? kRed : kLime;
+}
+
+void TgraficoFrame::ScheduleRefresh() {
+    // Loading a recording adds hundreds of thousands of points in a row; the displays are
+    // brought up to date once, afterwards.
+    if (fRefreshQueued)
+        return;
+    fRefreshQueued = true;
+    QTimer::singleShot(0, this, &TgraficoFrame::RefreshDisplays);
+}
+
+void TgraficoFrame::RefreshDisplays() {
+    fRefreshQueued = false;
+    if (!fHasPoints)
+        return;
+    andAtualGraf01->SetNumber(fShownCurrent);
+    andMaxGraf01->SetNumber(fRunMax);
+    andMinGraf01->SetNumber(fRunMin);
+    if (fFaixa) {
+        andAtualGraf01->SetFigureColour(fCurrentColour);
+        andMaxGraf01->SetFigureColour(fRunMax > fMax ? kRed : kLime);
+        andMinGraf01->SetFigureColour(fRunMin >= fMin ? kLime : kRed);
+    }
+}
+
+void TgraficoFrame::SetFormato(std::uint8_t Value) {
+    if (Value >= 0x11 && Value <= 0x55)
+        SetDisplayPrecision(Value & 0x0F);
+    else if (Value >= 0x81 && Value <= 0x89)
+        SetDisplayPrecision(0);
+}
+
+void TgraficoFrame::SetPrecisao(int n) {
+    fPrecisao = n;
+    SetDisplayPrecision(n);
+}
+
+void TgraficoFrame::SetDisplayPrecision(int decimals) {
+    for (ValueDisplay* d : {andMaxGraf01, andAtualGraf01, andMinGraf01, vGraf01Sup, vGraf01Inf})
+        d->SetPrecision(decimals);
+}
+
+void TgraficoFrame::SetMax(double x) {
+    fMax = x;
+    fMaxSet = true;
+    vGraf01Sup->SetNumber(x);
+    fFaixa = true;
+    ApplyLimitRange();
+}
+
+void TgraficoFrame::SetMin(double x) {
+    fMin = x;
+    fMinSet = true;
+    vGraf01Inf->SetNumber(x);
+    fFaixa = true;
+    ApplyLimitRange();
+}
+
+void TgraficoFrame::ApplyLimitRange() {
+    // Padding by the span rather than scaling the limits keeps zero and negative limits in view.
+    double lower = fMinSet ? fMin : fMax;
+    double upper = fMaxSet ? fMax : fMin;
+    if (lower > upper)
+        std::swap(lower, upper);
+    const double span = std::max(upper - lower, kMinimumLimitSpan);
+    graf01->SetYAxisRange(lower - span / 10, upper + span / 10);
+}
+
+void TgraficoFrame::SetValue(double v) {
+    FValue = v;
+    if (!FStart) {
+        tmr->start();
+        FStart = true;
+    }
+}
+
+void TgraficoFrame::tmrTimer() {
+    tmr->stop();
+    if (!fFreeze)
+        AddValueNow(FValue);
+    tmr->start();
+}
+
+void TgraficoFrame::Post(Message message, qint64 lParam) {
+    if (fHandle > 1)
+        Q_EMIT TileMessage(message, FCodigo, lParam);
+}
+
+void TgraficoFrame::SpeedButton9Click() {
+    graf01->ZoomXAxis(kZoomIn);
+    graf01->setFocus();
+    Post(kMsgZoomIn, 0);
+}
+
+void TgraficoFrame::SpeedButton13Click() {
+    graf01->ZoomXAxis(kZoomOut);
+    graf01->setFocus();
+    Post(kMsgZoomOut, 0);
+}
+
+void TgraficoFrame::SpeedButton1Click() {
+    graf01->ZoomYAxis(kZoomOut);
+    graf01->setFocus();
+}
+
+void TgraficoFrame::SpeedButton2Click() {
+    graf01->ZoomYAxis(kZoomIn);
+    graf01->setFocus();
+}
+
+void TgraficoFrame::updHorGraf01Click(Arrow button) {
+    const double span = graf01->XAxisMax() - graf01->XAxisMin();
+    if (button == Arrow::Left) {
+        if (graf01->XAxisMin() < 0)
+            return;
+        graf01->ScrollXAxis(-span / 10);
+        Post(kMsgScrollLeft, 0);
+    } else if (button == Arrow::Right) {
+        graf01->ScrollXAxis(span / 10);
+        Post(kMsgScrollRight, 0);
+    }
+}
+
+void TgraficoFrame::UpDown1Click(Arrow button) {
+    if (!fHasPoints)
+        return;
+    const double span = graf01->YAxisMax() - graf01->YAxisMin();
+    // A fifth of the running value's size, so that negative values move the bound the right way.
+    if (button == Arrow::Up) {
+        if (fRunMax + std::abs(fRunMax) * 0.2 >= graf01->YAxisMax())
+            graf01->ScrollYAxis(span / 10);
+    } else if (button == Arrow::Down) {
+        if (fRunMin - std::abs(fRunMin) * 0.2 <= graf01->YAxisMin())
+            graf01->ScrollYAxis(-span / 10);
+    }
+}
+
+void TgraficoFrame::graf01CursorChange() {
+    const int index = graf01->CursorIndex();
+    fShownCurrent = graf01->ValueAt(index);
+    if (fHasPoints)
+        andAtualGraf01->SetNumber(fShownCurrent);
+    Post(kMsgCursor, index);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// A number display of the chart tile: a figure with a fixed number of decimals on black.
+
+#include <QColor>
+#include <QLabel>
+
+class ValueDisplay : public QLabel {
+    Q_OBJECT
+public:
+    explicit ValueDisplay(const QColor& colour, int pointSize, QWidget* parent = nullptr);
+
+    // Shows the number with the current precision; Clear() shows nothing.
+    void SetNumber(double value);
+    void Clear();
+    bool HasNumber() const { return fHasNumber; }
+    double Number() const { return fNumber; }
+
+    int Precision() const { return fPrecision; }
+    void SetPrecision(int decimals);
+
+    QColor FigureColour() const { return fColour; }
+    void SetFigureColour(const QColor& colour);
+
+private:
+    void Show();
+
+    double fNumber = 0;
+    bool fHasNumber = false;
+    int fPrecision = 2;
+    QColor fColour;
+};

@@ -1,0 +1,409 @@
+#include "recorder/RecordingReader.h"
+#include "link/TFrame.h"
+#include "tools/recgen/RecordingGenerator.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using recgen::ParamValue;
+using recgen::RecordingWriter;
+using Points = std::vector<std::pair<double, double>>;
+
+// Parameter codes of the configuration used by the table: slots 0, 1 and 2.
+constexpr std::uint16_t kA = 0x0101;
+constexpr std::uint16_t kB = 0x0202;
+constexpr std::uint16_t kC = 0x0303;
+constexpr std::uint16_t kUnknown = 0x0999;
+
+RecordingConfig ThreeParams() {
+    const std::uint16_t params[] = {kA, kB, kC};
+    return *ParseRecordingConfig(recgen::EncodeConfig(1, 2, params, 3));
+}
+
+ParamValue Val(std::uint16_t code, float v, std::uint8_t format = 0x21) {
+    ParamValue p;
+    p.code = code;
+    p.value = v;
+    p.format = format;
+    return p;
+}
+
+void Values(RecordingWriter& w, std::initializer_list<ParamValue> values) {
+    w.Values(std::vector<ParamValue>(values));
+}
+
+void MixedFaults(RecordingWriter& w) {
+    const std::uint8_t kind0[] = {0x85};
+    w.FaultsKind0(3, kind0);
+    const recgen::Kind1Fault kind1[] = {{0x23, 0x52, 0x07}, {0x45, 0x03, 0x00}};
+    w.FaultsKind1(0x01, kind1);
+    w.FaultKind2(0xAB, 0xCD);
+    const std::uint8_t text[] = {0x01, 0x23};
+    w.FaultText(text, 2, 7);
+}
+
+Points PointsOf(const RecordedSeries& s) {
+    Points out;
+    for (std::size_t i = 0; i < s.x.size(); ++i)
+        out.emplace_back(static_cast<double>(s.x[i]), s.y[i]);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(RecordingWriter&)> build;
+    std::vector<Points> points;                                      // slots 0, 1, 2
+    std::vector<std::pair<std::uint64_t, std::size_t>> batches = {}; // time, fault count
+    int skipped = 0;
+    RecordingEnd end = RecordingEnd::EndOfData;
+    bool backwards = false;
+};
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {.name = "values only: every point at time 0",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1.5f), Val(kB, 2.5f), Val(kC, 3.5f)});
+                 Values(w, {Val(kA, 4.5f), Val(kC, 6.5f)});
+             },
+         .points = {{{0, 1.5}, {0, 4.5}}, {{0, 2.5}}, {{0, 3.5}, {0, 6.5}}}},
+        {.name = "time marks hold for the records after them",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 w.TimeMark(100);
+                 Values(w, {Val(kA, 2)});
+                 Values(w, {Val(kA, 3)});
+                 w.TimeMark(100); // equal marks are fine
+                 w.TimeMark(250);
+                 Values(w, {Val(kA, 4), Val(kB, 5)});
+             },
+         .points = {{{0, 1}, {100, 2}, {100, 3}, {250, 4}}, {{250, 5}}, {}}},
+        {.name = "a fault batch of every kind at the current time, then its mark",
+         .build =
+             [](RecordingWriter& w) {
+                 w.TimeMark(10);
+                 MixedFaults(w);
+                 w.FaultsDone(20);
+                 Values(w, {Val(kA, 1)});
+             },
+         .points = {{{20, 1}}, {}, {}},
+         .batches = {{10, 5}}},
+        {.name = "an empty fault batch adds no row but its mark counts",
+         .build =
+             [](RecordingWriter& w) {
+                 w.FaultsDone(70);
+                 Values(w, {Val(kA, 1)});
+             },
+         .points = {{{70, 1}}, {}, {}}},
+        {.name = "values of codes in no slot are skipped, the rest of the record still lands",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kUnknown, 9), Val(kB, 2), Val(kUnknown + 1, 9), Val(kC, 3)});
+             },
+         .points = {{}, {{0, 2}}, {{0, 3}}}},
+        {.name = "a time mark beyond 32 bits",
+         .build =
+             [](RecordingWriter& w) {
+                 w.TimeMark(5'000'000'000ULL);
+                 Values(w, {Val(kA, 1)});
+                 MixedFaults(w);
+                 w.FaultsDone(6'000'000'000ULL);
+             },
+         .points = {{{5e9, 1}}, {}, {}},
+         .batches = {{5'000'000'000ULL, 5}}},
+        {.name = "text formats and values that are not finite are left out",
+         .build =
+             [](RecordingWriter& w) {
+                 ParamValue text = Val(kA, 0, 0x60);
+                 text.rawBytes = true;
+                 text.raw[0] = 'A';
+                 Values(w, {text, Val(kB, std::numeric_limits<float>::quiet_NaN()),
+                            Val(kC, std::numeric_limits<float>::infinity())});
+                 Values(w, {Val(kA, 1, 0x8E), Val(kB, 2, 0x91), Val(kC, 3, 0x93)});
+                 Values(w, {Val(kA, 4, 0x6F), Val(kB, 5, 0x00), Val(kC, 6, 0x8F)});
+                 Values(w, {Val(kA, 7, 0x11), Val(kB, 8, 0x55), Val(kC, 9, 0x89)});
+             },
+         .points = {{{0, 7}}, {{0, 8}}, {{0, 6}, {0, 9}}}},
+        {.name = "a damaged value record is skipped",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 const std::size_t at = w.Size();
+                 Values(w, {Val(kA, 2)});
+                 w.CorruptChecksumAt(at);
+                 Values(w, {Val(kA, 3)});
+             },
+         .points = {{{0, 1}, {0, 3}}, {}, {}},
+         .batches = {},
+         .skipped = 1},
+        {.name = "a damaged time mark record is skipped with its mark",
+         .build =
+             [](RecordingWriter& w) {
+                 w.TimeMark(10);
+                 const std::size_t at = w.Size();
+                 w.TimeMark(20);
+                 w.CorruptChecksumAt(at);
+                 Values(w, {Val(kA, 1)});
+             },
+         .points = {{{10, 1}}, {}, {}},
+         .batches = {},
+         .skipped = 1},
+        {.name = "a damaged end of faults is skipped with its mark; the faults join the next batch",
+         .build =
+             [](RecordingWriter& w) {
+                 MixedFaults(w);
+                 const std::size_t at = w.Size();
+                 w.FaultsDone(30);
+                 w.CorruptChecksumAt(at);
+                 Values(w, {Val(kA, 1)});
+                 w.FaultKind2(0x01, 0x02);
+                 w.FaultsDone(40);
+             },
+         .points = {{{0, 1}}, {}, {}},
+         .batches = {{0, 6}},
+         .skipped = 1},
+        {.name = "a damaged fault record adds no fault",
+         .build =
+             [](RecordingWriter& w) {
+                 const std::size_t at = w.Size();
+                 w.FaultKind2(0x01, 0x02);
+                 w.CorruptChecksumAt(at);
+                 w.FaultKind2(0x03, 0x04);
+                 w.FaultsDone(5);
+             },
+         .points = {{}, {}, {}},
+         .batches = {{0, 1}},
+         .skipped = 1},
+        {.name = "a record cut short ends the reading",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 const recgen::Bytes whole =
+                     recgen::EncodeFrame(0x35, std::vector<std::uint8_t>(9));
+                 w.Raw(std::span(whole).first(whole.size() - 1));
+             },
+         .points = {{{0, 1}}, {}, {}},
+         .batches = {},
+         .skipped = 0,
+         .end = RecordingEnd::TruncatedRecord},
+        {.name = "a time mark cut short ends the reading",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 w.TimeMark(0x0102030405060708ULL);
+                 recgen::Bytes bytes = w.Take();
+                 bytes.resize(bytes.size() - 3);
+                 w.Raw(bytes);
+             },
+         .points = {{{0, 1}}, {}, {}},
+         .batches = {},
+         .skipped = 0,
+         .end = RecordingEnd::TruncatedMark},
+        {.name = "a length of zero ends the reading",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 const std::uint8_t zeros[] = {0, 0, 0, 0};
+                 w.Raw(zeros);
+                 Values(w, {Val(kA, 2)});
+             },
+         .points = {{{0, 1}}, {}, {}},
+         .batches = {},
+         .skipped = 0,
+         .end = RecordingEnd::ZeroLength},
+        {.name = "a time mark going backwards keeps the last time",
+         .build =
+             [](RecordingWriter& w) {
+                 w.TimeMark(100);
+                 Values(w, {Val(kA, 1)});
+                 w.TimeMark(50);
+                 Values(w, {Val(kA, 2)});
+                 MixedFaults(w);
+                 w.FaultsDone(60);
+                 w.TimeMark(150);
+                 Values(w, {Val(kA, 3)});
+             },
+         .points = {{{100, 1}, {100, 2}, {150, 3}}, {}, {}},
+         .batches = {{100, 5}},
+         .skipped = 0,
+         .end = RecordingEnd::EndOfData,
+         .backwards = true},
+        {.name = "an empty file", .build = [](RecordingWriter&) {}, .points = {{}, {}, {}}},
+    };
+    return cases;
+}
+
+TEST(RecordingReader, ReadsEachCaseAsExpected) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        RecordingWriter w;
+        c.build(w);
+        TFrame codec;
+        const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
+        ASSERT_EQ(d.series.size(), 3u);
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            SCOPED_TRACE(slot);
+            EXPECT_EQ(d.series[slot].slot, static_cast<int>(slot));
+            EXPECT_EQ(PointsOf(d.series[slot]), c.points[slot]);
+        }
+        std::vector<std::pair<std::uint64_t, std::size_t>> batches;
+        for (const FaultBatch& b : d.faultBatches)
+            batches.emplace_back(b.Cronometro, b.faults.size());
+        EXPECT_EQ(batches, c.batches);
+        EXPECT_EQ(d.skippedRecords, c.skipped);
+        EXPECT_EQ(d.end, c.end);
+        EXPECT_EQ(d.timeWentBackwards, c.backwards);
+    }
+}
+
+TEST(RecordingReader, FaultsKeepWhatTheViewerShows) {
+    RecordingWriter w;
+    MixedFaults(w);
+    w.FaultsDone(1);
+    TFrame codec;
+    const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
+    ASSERT_EQ(d.faultBatches.size(), 1u);
+    const auto& f = d.faultBatches[0].faults;
+    ASSERT_EQ(f.size(), 5u);
+
+    struct Expect {
+        int Tipo, codigo, Estado, MsgAdicional;
+        bool Reservado;
+        QString PCBU, codStr;
+    };
+    const Expect expect[] = {
+        {0, 3 * 128 + 5, 0, 0, false, "8500", ""}, {1, 0x0123, 5, 7, false, "P2307", ""},
+        {1, 0x0145, 0, 0, true, "P4500", ""},      {2, 0xABCD, 0, 0, false, "CD00", ""},
+        {99, 0, 2, 7, false, "0000", "123"},
+    };
+    for (std::size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f[i].Tipo, expect[i].Tipo);
+        EXPECT_EQ(f[i].codigo, expect[i].codigo);
+        EXPECT_EQ(f[i].Estado, expect[i].Estado);
+        EXPECT_EQ(f[i].MsgAdicional, expect[i].MsgAdicional);
+        EXPECT_EQ(f[i].Reservado, expect[i].Reservado);
+        EXPECT_EQ(f[i].PCBU, expect[i].PCBU);
+        EXPECT_EQ(f[i].codStr, expect[i].codStr);
+    }
+    EXPECT_FALSE(f[0].Status) << "top bit of the kind 0 code byte set";
+}
+
+TEST(RecordingReader, SeriesTakeTheFormatOfTheirFirstPlottedValue) {
+    RecordingWriter w;
+    Values(w, {Val(kA, 0, 0x60), Val(kB, 1, 0x81)});
+    Values(w, {Val(kA, 1, 0x23), Val(kB, 1, 0x11)});
+    TFrame codec;
+    const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
+    EXPECT_TRUE(d.series[0].isFormated);
+    EXPECT_EQ(d.series[0].formato, 0x23);
+    EXPECT_EQ(d.series[1].formato, 0x81);
+    EXPECT_FALSE(d.series[2].isFormated);
+}
+
+TEST(RecordingReader, OnlyUsedSlotsGetSeriesAndADuplicateCodeFeedsTheFirst) {
+    const std::uint16_t params[] = {0xFFFF, kB, 0xFFFF, kA, kB};
+    const RecordingConfig config = *ParseRecordingConfig(recgen::EncodeConfig(1, 2, params, 3));
+    RecordingWriter w;
+    Values(w, {Val(kA, 1), Val(kB, 2)});
+    TFrame codec;
+    const RecordingData d = ReadRecording(w.Data(), config, codec);
+    ASSERT_EQ(d.series.size(), 3u);
+    EXPECT_EQ(d.series[0].slot, 1);
+    EXPECT_EQ(PointsOf(d.series[0]), (Points{{0, 2}}));
+    EXPECT_EQ(d.series[1].slot, 3);
+    EXPECT_EQ(PointsOf(d.series[1]), (Points{{0, 1}}));
+    EXPECT_EQ(d.series[2].slot, 4);
+    EXPECT_TRUE(d.series[2].x.empty());
+}
+
+TEST(RecordingReader, LeavesTheSharedCodecClean) {
+    RecordingWriter w;
+    Values(w, {Val(kA, 1)});
+    w.FaultKind2(1, 2); // gathered, never closed
+    TFrame codec;
+    codec.SetValidaFrame(false);
+    codec.PIDResults.Add(kB, 0x21, {0x41, 0x20, 0, 0}); // left over from a live screen
+    const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
+    EXPECT_TRUE(d.series[1].x.empty()) << "values from before the reading are not plotted";
+    EXPECT_EQ(codec.PIDResults.Count(), 0);
+    EXPECT_EQ(codec.Falhas.Count(), 0);
+    EXPECT_FALSE(codec.ValidaFrame());
+}
+
+TEST(RecordingReader, DamagedRecordsAreRefusedEvenWithTheCodecCheckOff) {
+    RecordingWriter w;
+    const std::size_t at = w.Size();
+    Values(w, {Val(kA, 1)});
+    w.CorruptChecksumAt(at);
+    TFrame codec;
+    codec.SetValidaFrame(false);
+    const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
+    EXPECT_TRUE(d.series[0].x.empty());
+    EXPECT_EQ(d.skippedRecords, 1);
+}
+
+TEST(RecordingReader, GeneratedRecordingReadsBackSampleForSample) {
+    recgen::RecordingSpec spec;
+    spec.params = {11, 12, 13, 14, 15, 16, 17, 18};
+    spec.seconds = 60;
+    spec.samplesPerSecond = 10;
+    spec.faultEverySeconds = 20;
+    const recgen::Recording r = recgen::GenerateRecording(spec);
+    const RecordingConfig config = *ParseRecordingConfig(r.cfg);
+    EXPECT_EQ(config.system, spec.system);
+    EXPECT_EQ(config.model, spec.model);
+    EXPECT_EQ(config.diagModel, spec.diagModel);
+
+    TFrame codec;
+    const RecordingData d = ReadRecording(r.vlm, config, codec);
+    ASSERT_EQ(d.series.size(), 8u);
+    for (int k = 0; k < 8; ++k) {
+        const RecordedSeries& s = d.series[static_cast<std::size_t>(k)];
+        ASSERT_EQ(s.x.size(), 600u);
+        for (std::size_t i = 0; i < 600; i += 37) {
+            EXPECT_EQ(s.x[i], i * 100);
+            EXPECT_EQ(s.y[i], recgen::SampleValue(k, i, 10));
+        }
+    }
+    ASSERT_EQ(d.faultBatches.size(), 3u);
+    EXPECT_EQ(d.faultBatches[0].Cronometro, 19900u);
+    EXPECT_EQ(d.faultBatches[0].faults.size(), 5u);
+    EXPECT_EQ(d.skippedRecords, 0);
+    EXPECT_EQ(d.end, RecordingEnd::EndOfData);
+}
+
+TEST(RecordingConfigRecord, FieldsAreBigEndianAndShortRecordsAreRefused) {
+    std::vector<std::uint8_t> bytes(51, 0xFF);
+    bytes[0] = 0x02;
+    bytes[1] = 0x0D; // system 525
+    bytes[9] = 0x12;
+    bytes[10] = 0x34;
+    bytes[23] = 0x00;
+    bytes[24] = 0x07;
+    bytes[49] = 0xAB;
+    bytes[50] = 0xCD;
+    const auto c = ParseRecordingConfig(bytes);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->system, 525);
+    EXPECT_EQ(c->params[0], 0x1234);
+    EXPECT_EQ(c->params[7], 7);
+    EXPECT_FALSE(c->SlotUsed(1));
+    EXPECT_TRUE(c->SlotUsed(7));
+    EXPECT_EQ(c->model, 0xABCD);
+
+    bytes.pop_back();
+    EXPECT_FALSE(ParseRecordingConfig(bytes));
+    EXPECT_FALSE(ParseRecordingConfig({}));
+}
+
+} // namespace
