@@ -19,6 +19,21 @@ void InitGcrypt() {
     });
 }
 
+using CipherFunction = gcry_error_t (*)(gcry_cipher_hd_t, void*, size_t, const void*, size_t);
+
+// Whole 8-byte blocks only; empty on any other size or on a cipher error.
+QByteArray TransformBlocks(gcry_cipher_hd_t hd, std::mutex& mutex, const QByteArray& in,
+                           CipherFunction function) {
+    if (in.size() % kBlock != 0)
+        return {};
+    QByteArray out(in.size(), '\0');
+    std::lock_guard lock(mutex);
+    if (function(hd, out.data(), static_cast<size_t>(out.size()), in.constData(),
+                 static_cast<size_t>(in.size())) != 0)
+        return {};
+    return out;
+}
+
 } // namespace
 
 struct BlowfishEcb::Handle {
@@ -50,25 +65,15 @@ bool BlowfishEcb::IsValid() const {
 }
 
 QByteArray BlowfishEcb::EncryptBlocks(const QByteArray& plain) const {
-    if (!IsValid() || plain.size() % kBlock != 0)
+    if (!IsValid())
         return {};
-    QByteArray out(plain.size(), '\0');
-    std::lock_guard lock(FHandle->mutex);
-    if (gcry_cipher_encrypt(FHandle->hd, out.data(), static_cast<size_t>(out.size()),
-                            plain.constData(), static_cast<size_t>(plain.size())) != 0)
-        return {};
-    return out;
+    return TransformBlocks(FHandle->hd, FHandle->mutex, plain, gcry_cipher_encrypt);
 }
 
 QByteArray BlowfishEcb::DecryptBlocks(const QByteArray& cipher) const {
-    if (!IsValid() || cipher.size() % kBlock != 0)
+    if (!IsValid())
         return {};
-    QByteArray out(cipher.size(), '\0');
-    std::lock_guard lock(FHandle->mutex);
-    if (gcry_cipher_decrypt(FHandle->hd, out.data(), static_cast<size_t>(out.size()),
-                            cipher.constData(), static_cast<size_t>(cipher.size())) != 0)
-        return {};
-    return out;
+    return TransformBlocks(FHandle->hd, FHandle->mutex, cipher, gcry_cipher_decrypt);
 }
 
 QByteArray BlowfishEcb::EncryptStream(const QByteArray& plain) const {

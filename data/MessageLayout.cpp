@@ -42,10 +42,11 @@ MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCou
     if (labelWidth > 650) {
         labelWidth = 600;
         labelHeight = ((measure.lineWidth(l.text) + 200) / 600) * measure.lineHeight;
-        // The rule above can come out a line short; the text is never cut.
-        if (measure.wrappedHeight)
-            labelHeight = std::max(labelHeight, measure.wrappedHeight(l.text, labelWidth));
     }
+    // The rules above can come out a line short (a long text, a line break in a catalogue
+    // text); the text is never cut.
+    if (measure.wrappedHeight)
+        labelHeight = std::max(labelHeight, measure.wrappedHeight(l.text, labelWidth));
     labelHeight = std::max(labelHeight, IconHeight(l));
     l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
     l.clientHeight = labelHeight + 100;

@@ -55,6 +55,22 @@ bool TDM::IsOpen() const {
     return Database().isOpen();
 }
 
+// SQLite opens any file lazily: a damaged or empty catalogue (an interrupted update, say) would
+// pass for an open one and fail at every screen's first query.
+bool TDM::HoldsTables(const QSqlDatabase& db) {
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master where type = 'table'")) ||
+        !q.next()) {
+        FLastError = q.lastError().text();
+        return false;
+    }
+    if (q.value(0).toInt() == 0) {
+        FLastError = QStringLiteral("Catalogue holds no tables: %1").arg(FFilePath);
+        return false;
+    }
+    return true;
+}
+
 bool TDM::Open() {
     if (IsOpen())
         return true;
@@ -69,6 +85,10 @@ bool TDM::Open() {
     QSqlDatabase db = Database();
     if (!db.open()) {
         FLastError = db.lastError().text();
+        return false;
+    }
+    if (FKind == Kind::Catalogue && !HoldsTables(db)) {
+        db.close();
         return false;
     }
     nxQry = QSqlQuery(db);

@@ -52,6 +52,7 @@ public:
     QSqlQuery qry;
 
 private:
+    bool HoldsTables(const QSqlDatabase& db);
     bool UsageLogReady();
     void ReportLogFailure(const QString& what);
 

@@ -20,7 +20,10 @@ TextMeasure FakeMeasure() {
     m.lineHeight = 20;
     m.wrappedHeight = [](const QString& text, int width) {
         const int perLine = std::max(1, width / 10);
-        return static_cast<int>((text.size() + perLine - 1) / perLine) * 20;
+        int lines = 0;
+        for (const QString& line : text.split(QLatin1Char('\n')))
+            lines += std::max(1, static_cast<int>((line.size() + perLine - 1) / perLine));
+        return lines * 20;
     };
     return m;
 }
@@ -45,6 +48,7 @@ TEST(MessageLayoutTest, SizesAndButtonPlaces) {
         int width, clientHeight;
         QRect label;
         std::vector<int> buttonLefts;
+        bool lineBreaks = false;
     };
     const QSize icon(32, 32);
     const Case cases[] = {
@@ -59,10 +63,14 @@ TEST(MessageLayoutTest, SizesAndButtonPlaces) {
         {"wrapped height never cuts a line", 75, 1, icon, 750, 140, QRect(52, 10, 600, 40), {300}},
         // 500 characters: 5000 wide; the rule gives eight lines, the text needs nine.
         {"very long text", 500, 2, icon, 750, 280, QRect(52, 10, 600, 180), {220, 380}},
+        // Three short lines: one line by the rule, three by measure.
+        {"line breaks", 14, 1, icon, 340, 160, QRect(52, 10, 278, 60), {95}, true},
     };
     for (const Case& c : cases) {
-        const MessageLayout l =
-            LayoutMessageDlg(QString(c.chars, QLatin1Char('x')), c.icon, c.buttons, FakeMeasure());
+        QString text(c.chars, QLatin1Char('x'));
+        if (c.lineBreaks)
+            text[4] = text[9] = QLatin1Char('\n');
+        const MessageLayout l = LayoutMessageDlg(text, c.icon, c.buttons, FakeMeasure());
         EXPECT_EQ(l.width, c.width) << c.name;
         EXPECT_EQ(l.clientHeight, c.clientHeight) << c.name;
         EXPECT_EQ(l.label, c.label) << c.name;

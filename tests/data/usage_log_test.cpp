@@ -108,6 +108,13 @@ TEST_F(UsageLogFixture, SystemUsedTwiceKeepsOneRowWithTheLaterTime) {
 }
 
 TEST(UsageLogTest, UnusableLogFailsQuietlyAfterOneReport) {
+    static int warnings = 0;
+    warnings = 0;
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& msg) {
+            if (type == QtWarningMsg && msg.contains(QStringLiteral("Usage log")))
+                ++warnings;
+        });
     QTemporaryDir dir;
     QFile blocker(dir.filePath(QStringLiteral("log")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
@@ -115,8 +122,13 @@ TEST(UsageLogTest, UnusableLogFailsQuietlyAfterOneReport) {
     TDM log(TDM::Kind::UsageLog, dir.filePath(QStringLiteral("log/uso.db")));
     EXPECT_FALSE(log.CheckStat());
     EXPECT_FALSE(log.LastError().isEmpty());
-    EXPECT_FALSE(log.GravaLog(0, 0, 0, 0, 0, QString()));
-    EXPECT_FALSE(log.GRavaSistemaUsado(0, 0, 0, 0, 0, 0, {}, {}, {}));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(log.CheckStat());
+        EXPECT_FALSE(log.GravaLog(0, 0, 0, 0, 1050, QStringLiteral("P0100|x")));
+        EXPECT_FALSE(log.GRavaSistemaUsado(0, 0, 0, 0, 0, 0, {}, {}, {}));
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(warnings, 1);
 }
 
 TEST(CatalogueTest, MissingCatalogueIsAnErrorAndNoFileAppears) {
@@ -126,6 +138,31 @@ TEST(CatalogueTest, MissingCatalogueIsAnErrorAndNoFileAppears) {
     EXPECT_FALSE(catalogue.Open());
     EXPECT_FALSE(catalogue.LastError().isEmpty());
     EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST(CatalogueTest, UnusableCatalogueFileIsAnErrorAndStaysUntouched) {
+    QFile demo(QStringLiteral(MOTRIX3_DEMO_CATALOGUE));
+    ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+    const QByteArray demoBytes = demo.readAll();
+    const std::pair<const char*, QByteArray> files[] = {
+        {"empty file", QByteArray()},
+        {"not a database", QByteArray(4096, 'x')},
+        {"cut short by an interrupted copy", demoBytes.left(3000)},
+    };
+    for (const auto& [what, bytes] : files) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("catalogo.db"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        TDM catalogue(TDM::Kind::Catalogue, path);
+        EXPECT_FALSE(catalogue.Open()) << what;
+        EXPECT_FALSE(catalogue.IsOpen()) << what;
+        EXPECT_FALSE(catalogue.LastError().isEmpty()) << what;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes) << what;
+    }
 }
 
 TEST(CatalogueTest, OpensReadOnlyAndFailsAfterClose) {

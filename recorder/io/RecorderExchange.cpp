@@ -1,0 +1,77 @@
+#include "recorder/io/RecorderExchange.h"
+
+#include "link/FrameFormat.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+// Longest single block of the main thread while a frame is awaited.
+constexpr int kSliceMs = 10;
+// A frame's tail follows its head within this (258 bytes take 45 ms at the line rate).
+constexpr int kTailMs = 500;
+
+} // namespace
+
+void PauseResponsive(int ms, QEventLoop::ProcessEventsFlags flags) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(flags, kSliceMs);
+        const qint64 left = ms - t.elapsed();
+        if (left > 0)
+            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, kSliceMs)));
+    }
+}
+
+bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
+                         QEventLoop::ProcessEventsFlags flags) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const qint64 left = timeoutMs - t.elapsed();
+        const int slice = static_cast<int>(std::clamp<qint64>(left, 0, kSliceMs));
+        if (serial.ReadFrame(buf, slice, std::min(kTailMs, std::max(timeoutMs, kSliceMs))))
+            return true;
+        if (!serial.Connected() || t.elapsed() >= timeoutMs)
+            return false;
+        QCoreApplication::processEvents(flags);
+    }
+}
+
+bool IsExpectedAnswer(const TFrame& frame, ExpectedAnswer expected) {
+    if (frame.cmd() != expected.Cmd)
+        return false;
+    return !frame.Ack() || expected.AckAccepted;
+}
+
+ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
+                        ExpectedAnswer expected, QEventLoop::ProcessEventsFlags flags) {
+    frame.SetCmd(cmd);
+    frame.Build();
+    if (!serial.Connected() || !serial.Write(frame.Frame))
+        return ExchangeResult::NotSent;
+    frame.SetFrameSize(static_cast<int>(frameformat::kReceiveBuffer));
+    if (!ReadFrameResponsive(serial, frame.Frame, timeoutMs, flags))
+        return ExchangeResult::NoAnswer;
+    // The codec keeps its answer fields when a frame fails to parse; a stale value must not
+    // pass for this answer.
+    frame.SetCmd(0);
+    if (!frame.Parse() || !IsExpectedAnswer(frame, expected))
+        return ExchangeResult::Unexpected;
+    return ExchangeResult::Answered;
+}
+
+ExchangeResult FileExchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, const char* fileName,
+                            int timeoutMs, ExpectedAnswer expected,
+                            QEventLoop::ProcessEventsFlags flags) {
+    frame.SetFileName(QByteArray(fileName));
+    frame.SetFolder(0);
+    return Exchange(serial, frame, cmd, timeoutMs, expected, flags);
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+// One request and its answer on the main thread: the window keeps painting while the answer is
+// awaited, and every wait has a bound.
+
+#include "link/TBufferCom.h"
+
+#include <QEventLoop>
+
+#include <cstdint>
+
+class TFrame;
+class TSerial;
+
+// What a request accepts as its answer: a frame with the command, or (when AckAccepted) the
+// acknowledgement naming it.
+struct ExpectedAnswer {
+    std::uint8_t Cmd = 0;
+    bool AckAccepted = false;
+};
+
+enum class ExchangeResult {
+    Answered,   // an answer with a good checksum and the expected command, parsed into the codec
+    NotSent,    // the port is closed or the write failed
+    NoAnswer,   // nothing arrived in time, or the port closed meanwhile
+    Unexpected, // a frame arrived, but not the expected one
+};
+
+// Runs the event loop for up to ms milliseconds (the flags say which events).
+void PauseResponsive(int ms,
+                     QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+
+// Reads one frame with a good checksum into buf, keeping the event loop turning. False when none
+// arrived within timeoutMs or the port closed.
+bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
+                         QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+
+// Builds the codec's request for cmd (its request fields set by the caller), writes it, reads
+// one answer frame into the codec's buffer and parses it.
+ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
+                        ExpectedAnswer expected,
+                        QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+
+// The same for the file requests (folder 0).
+ExchangeResult
+FileExchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, const char* fileName, int timeoutMs,
+             ExpectedAnswer expected,
+             QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+
+// True when the codec's last parsed frame is the expected answer.
+bool IsExpectedAnswer(const TFrame& frame, ExpectedAnswer expected);

@@ -1,0 +1,267 @@
+#include "recorder/io/RecordingDownload.h"
+
+#include "data/MessageDlg.h"
+#include "link/FrameCommands.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+#include "recorder/io/RecorderExchange.h"
+#include "recorder/io/RecorderNames.h"
+#include "recorder/io/RecorderProgress.h"
+#include "recorder/io/RecorderTexts.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const char* const kLogFile = "LOGFILE.LOG";
+const char* const kConfigFile = "DIAGFILE.LOG";
+constexpr int kDataChunk = 260;
+constexpr int kConfigChunk = 128;
+constexpr int kPlateLength = 7;
+constexpr int kPlateClass = 2; // letters and digits
+// The event loop turns at least this often during a transfer.
+constexpr qint64 kEventSliceMs = 5;
+// Longest wait for the first byte of a chunk before the loop turns again.
+constexpr int kByteWaitMs = 10;
+
+bool gRunning = false;
+
+struct RunningGuard {
+    RunningGuard() { gRunning = true; }
+    ~RunningGuard() { gRunning = false; }
+    RunningGuard(const RunningGuard&) = delete;
+    RunningGuard& operator=(const RunningGuard&) = delete;
+};
+
+QString T(const char* key) {
+    return RecorderText(key);
+}
+
+void Inform(const QString& caption, const QString& text, int type) {
+    MessageDlgEx(caption, text, type, {T("IDS_27")}, 1, 0);
+}
+
+} // namespace
+
+RecordingDownload::RecordingDownload(TSerial& serial, TFrame& frame, TransferProgress& progress,
+                                     QString folder, RecorderTimeouts timeouts)
+    : FSerial(serial), FFrame(frame), FProgress(progress), FFolder(std::move(folder)),
+      FTimeouts(timeouts) {}
+
+bool RecordingDownload::Running() {
+    return gRunning;
+}
+
+RecordingDownload::Presence RecordingDownload::FilePresence(const char* fileName) {
+    if (FileExchange(FSerial, FFrame, reqFileInfo, fileName, FTimeouts.AnswerMs,
+                     {ansFileInfo, false}) != ExchangeResult::Answered)
+        return Presence::Unknown;
+    return FFrame.CRC() > 1 ? Presence::Present : Presence::Absent;
+}
+
+bool RecordingDownload::DeleteFile(const char* fileName) {
+    return FileExchange(FSerial, FFrame, reqFileDelete, fileName, FTimeouts.AnswerMs,
+                        {reqFileDelete, true}) == ExchangeResult::Answered;
+}
+
+DownloadResult RecordingDownload::Fail(TransferError error, const QString& detail) {
+    // What is left of the transfer in the queue must not pass for a later answer.
+    FSerial.Purge();
+    QString why;
+    switch (error) {
+    case TransferError::NoAnswer:
+        why = T("REC_NO_ANSWER");
+        break;
+    case TransferError::Stalled:
+        why = T("REC_STALLED");
+        break;
+    case TransferError::TooSlow:
+        why = T("REC_TOO_SLOW");
+        break;
+    case TransferError::Cancelled:
+        why = T("REC_CANCELLED");
+        break;
+    case TransferError::Disconnected:
+        why = T("REC_DISCONNECTED");
+        break;
+    case TransferError::WriteError:
+        why = T("REC_WRITE_ERROR") + detail;
+        break;
+    case TransferError::None:
+        break;
+    }
+    DownloadResult r;
+    r.outcome = DownloadOutcome::Failed;
+    r.reason = why;
+    MessageDlgEx(T("IDS_0"), T("REC_DOWNLOAD_FAILED") + why + T("REC_KEPT_ON_SCANNER"), mtError,
+                 {T("IDS_27")}, 1, 0);
+    return r;
+}
+
+DownloadResult RecordingDownload::OnlyConfiguration() {
+    DownloadResult r;
+    r.outcome = DownloadOutcome::ConfigKept;
+    const int answer =
+        MessageDlgEx(T("IDS_0"), T("IDS_44"), mtConfirmation, {T("IDS_45"), T("IDS_46")}, 1, 2);
+    if (answer != 1)
+        return r;
+    if (!DeleteFile(kConfigFile)) {
+        Inform(T("IDS_0"), T("REC_CONFIG_DELETE_FAILED"), mtError);
+        return r;
+    }
+    r.outcome = DownloadOutcome::ConfigDeleted;
+    r.scannerFilesDeleted = true;
+    Inform(T("IDS_0"), T("IDS_49"), mtInformation);
+    return r;
+}
+
+RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName, QSaveFile& out,
+                                                            int chunk, int pauseMs,
+                                                            std::uint32_t* announced) {
+    const auto flags = FProgress.EventFlags();
+    const ExchangeResult answer = FileExchange(FSerial, FFrame, reqFileRead, fileName,
+                                               FTimeouts.AnswerMs, {ansFileSize, false}, flags);
+    if (answer != ExchangeResult::Answered)
+        return FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected;
+    const std::uint32_t size = FFrame.FileSize();
+    *announced = size;
+
+    FProgress.Start(T("IDS_5"), T("IDS_68"), size);
+    struct Finish {
+        TransferProgress& p;
+        ~Finish() { p.Finish(); }
+    } finish{FProgress};
+    QCoreApplication::processEvents(flags);
+
+    QElapsedTimer overall, stall, turn;
+    overall.start();
+    stall.start();
+    turn.start();
+    const long long limitMs = FTimeouts.TransferLimitMs(size);
+    TBufferCom buf;
+    std::uint32_t received = 0;
+    while (received < size) {
+        if (FProgress.Canceled())
+            return TransferError::Cancelled;
+        if (!FSerial.Connected())
+            return TransferError::Disconnected;
+        if (overall.elapsed() > limitMs)
+            return TransferError::TooSlow;
+        if (stall.elapsed() > FTimeouts.StallMs)
+            return TransferError::Stalled;
+
+        // Take what has arrived, never more than the file's rest: bytes past it belong to
+        // whatever the scanner sends next.
+        const int waiting = FSerial.BytesIn();
+        const auto left = static_cast<int>(std::min<std::uint32_t>(size - received, INT32_MAX));
+        const int want = waiting > 0 ? std::min({left, chunk, waiting}) : 1;
+        buf.assign(static_cast<std::size_t>(want), 0);
+        const int n = FSerial.ReadEx(buf, waiting > 0 ? 0 : kByteWaitMs);
+        if (n > 0) {
+            if (out.write(reinterpret_cast<const char*>(buf.data()), n) != n)
+                return TransferError::WriteError;
+            received += static_cast<std::uint32_t>(n);
+            stall.restart();
+            if (pauseMs > 0)
+                PauseResponsive(pauseMs, flags);
+        }
+        if (turn.elapsed() >= kEventSliceMs || received == size || n == 0) {
+            FProgress.SetPosition(received);
+            QCoreApplication::processEvents(flags);
+            turn.restart();
+        }
+    }
+    FProgress.SetPosition(received);
+    return TransferError::None;
+}
+
+DownloadResult RecordingDownload::LeVLM() {
+    if (gRunning)
+        return {DownloadOutcome::Busy, {}, {}, {}, false, {}};
+    RunningGuard running;
+
+    const Presence log = FilePresence(kLogFile);
+    if (log == Presence::Unknown)
+        return Fail(FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected);
+    const Presence config = FilePresence(kConfigFile);
+    if (config == Presence::Unknown)
+        return Fail(FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected);
+    if (log == Presence::Absent && config == Presence::Absent)
+        return {DownloadOutcome::NothingOnScanner, {}, {}, {}, false, {}};
+    if (log == Presence::Absent)
+        return OnlyConfiguration();
+
+    DataEntryRequest prompt;
+    prompt.Msg = T("IDS_62");
+    prompt.TamanhoDados = kPlateLength;
+    prompt.TipoEntradaDados = kPlateClass;
+    const DataEntryResult typed = Presenter().EnterData(prompt);
+    QString plate;
+    // The plate becomes part of a file name: anything but letters and digits is not used.
+    if (typed.Res == 1 && IsValidPlate(typed.Dados) && typed.Dados.size() <= kPlateLength)
+        plate = typed.Dados;
+
+    if (!QDir().mkpath(FFolder))
+        return Fail(TransferError::WriteError, FFolder);
+    const QString name = UniqueRecordingName(FFolder, RecordingName(plate, Now()));
+    const QDir dir(FFolder);
+    DownloadResult r;
+    r.name = name;
+    r.vlmPath = dir.filePath(name + QLatin1String(kVlmExtension));
+    const bool withConfig = config == Presence::Present;
+    if (withConfig)
+        r.cfgPath = dir.filePath(name + QLatin1String(kCfgExtension));
+
+    QSaveFile vlm(r.vlmPath);
+    if (!vlm.open(QIODevice::WriteOnly))
+        return Fail(TransferError::WriteError, vlm.errorString());
+    std::uint32_t vlmSize = 0;
+    if (const auto e = Receive(kLogFile, vlm, kDataChunk, 0, &vlmSize); e != TransferError::None)
+        return Fail(e);
+
+    QSaveFile cfg(r.cfgPath);
+    std::uint32_t cfgSize = 0;
+    if (withConfig) {
+        if (!cfg.open(QIODevice::WriteOnly))
+            return Fail(TransferError::WriteError, cfg.errorString());
+        if (const auto e =
+                Receive(kConfigFile, cfg, kConfigChunk, FTimeouts.ConfigChunkPauseMs, &cfgSize);
+            e != TransferError::None)
+            return Fail(e);
+    }
+
+    // Both files are committed, and match what the scanner announced, before anything is
+    // deleted on the scanner.
+    if (!vlm.commit())
+        return Fail(TransferError::WriteError, vlm.errorString());
+    if (withConfig && !cfg.commit()) {
+        QFile::remove(r.vlmPath);
+        return Fail(TransferError::WriteError, cfg.errorString());
+    }
+    if (QFileInfo(r.vlmPath).size() != vlmSize ||
+        (withConfig && QFileInfo(r.cfgPath).size() != cfgSize)) {
+        QFile::remove(r.vlmPath);
+        if (withConfig)
+            QFile::remove(r.cfgPath);
+        return Fail(TransferError::WriteError, r.vlmPath);
+    }
+
+    r.outcome = DownloadOutcome::Stored;
+    Inform(T("IDS_0"), T("IDS_75") + name + T("IDS_76"), mtInformation);
+    if (!withConfig)
+        Inform(T("IDS_0"), T("REC_NO_CONFIG"), mtWarning);
+
+    bool deleted = DeleteFile(kLogFile);
+    if (deleted && withConfig)
+        deleted = DeleteFile(kConfigFile);
+    r.scannerFilesDeleted = deleted;
+    if (!deleted)
+        Inform(T("IDS_0"), T("REC_DELETE_FAILED"), mtWarning);
+    return r;
+}

@@ -1,0 +1,4 @@
+#include "shell/ShellGlobals.h"
+
+TFrame* Frame = nullptr;
+TSerial* Serial = nullptr;

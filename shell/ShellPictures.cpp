@@ -1,0 +1,66 @@
+#include "shell/ShellPictures.h"
+
+#include "data/DataRoot.h"
+#include "data/ResourceHelpers.h"
+#include "shell/VisualStyles.h"
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QIcon>
+
+#include <mutex>
+
+// Outside any namespace: the macro declares the resource's init function where it stands.
+static void InitShellResourcesOnce() {
+    Q_INIT_RESOURCE(shell);
+}
+
+void InitShellResources() {
+    static std::once_flag once;
+    std::call_once(once, InitShellResourcesOnce);
+}
+
+QPixmap ShellPng(const QString& name) {
+    InitShellResources();
+    return PngResource(name);
+}
+
+QPixmap ThemedButtonPng(const QString& base) {
+    return ShellPng(ThemedPngName(base, ActiveStyleIsGlossy()));
+}
+
+void LoadThemedButton(QAbstractButton* button, const QString& base) {
+    const QPixmap picture = ThemedButtonPng(base);
+    button->setIcon(QIcon(picture));
+    button->setIconSize(picture.size());
+}
+
+QPixmap PlaceholderPng() {
+    return ShellPng(QStringLiteral("semImagem"));
+}
+
+namespace {
+
+QPixmap OrPlaceholder(const QPixmap& picture, bool* missing) {
+    if (missing != nullptr)
+        *missing = picture.isNull();
+    return picture.isNull() ? PlaceholderPng() : picture;
+}
+
+} // namespace
+
+QPixmap ConnectorPicture(const QString& code, bool* missing) {
+    const QString name = QStringLiteral("loc_gen_") + code;
+    if (!IsBareFileName(name) || name.contains(QLatin1Char('.')))
+        return OrPlaceholder({}, missing);
+    return OrPlaceholder(ShellPng(name), missing);
+}
+
+QPixmap AdapterPicture(const QString& folder, const QString& fileName, bool* missing) {
+    const QString name = fileName.isEmpty() ? QStringLiteral("obd.png") : fileName;
+    if (!IsBareFileName(name))
+        return OrPlaceholder({}, missing);
+    QPixmap picture;
+    picture.load(QDir(folder).filePath(name));
+    return OrPlaceholder(picture, missing);
+}

@@ -1,0 +1,54 @@
+#include "shell/TfrmAdaptador.h"
+
+#include "data/TextTable.h"
+#include "shell/PageWidgets.h"
+#include "shell/ShellPictures.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TfrmAdaptador::TfrmAdaptador(QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("PagePanel"));
+    setAttribute(Qt::WA_StyledBackground);
+    setFixedSize(kSize);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(1, 1, 1, 8);
+    layout->setSpacing(6);
+    Panel1 = MakePageTitle(this, 21);
+    Panel1->setFixedHeight(56);
+    img = new QLabel(this);
+    img->setAlignment(Qt::AlignCenter);
+    btnDiag = new QPushButton(this);
+    btnDiag->setObjectName(QStringLiteral("btnDiag"));
+    btnDiag->setFixedHeight(56);
+    btnDiag->setFont(LightFont(21));
+    btnDiag->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(Panel1);
+    layout->addWidget(img, 1);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->setContentsMargins(10, 0, 10, 0);
+    buttonRow->addWidget(btnDiag);
+    layout->addLayout(buttonRow);
+    connect(btnDiag, &QPushButton::clicked, this, [this] { Q_EMIT ProgramarVLM(FSelecao); });
+    if (Lang != nullptr)
+        connect(&Lang->siLang, &TextTable::LanguageChanged, this, &TfrmAdaptador::Traduz);
+}
+
+void TfrmAdaptador::Setup(const TAdaptadorSelecao& selecao, const QString& nome,
+                          const QString& folder) {
+    FSelecao = selecao;
+    FNome = nome;
+    // Shown at its own size, scaled down in proportion when larger than the picture area.
+    QPixmap picture = AdapterPicture(folder, selecao.adaptadorimagem, &FPictureMissing);
+    const QSize area(kSize.width() - 20, kSize.height() - 140);
+    if (picture.width() > area.width() || picture.height() > area.height())
+        picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    img->setPixmap(picture);
+    Traduz();
+}
+
+void TfrmAdaptador::Traduz() {
+    Panel1->setText(LangText(QStringLiteral("IDS_191")) + QLatin1Char(' ') + FNome);
+    btnDiag->setText(LangText(QStringLiteral("IDS_197")));
+}

@@ -1,0 +1,74 @@
+#include "shell/VisualStyles.h"
+
+#include "shell/ShellPictures.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+struct StyleEntry {
+    const char* name;
+    const char* sheet; // resource of the style sheet
+    QRgb window;
+    QRgb ticked; // lime where it reads, a darker green on light windows
+};
+
+constexpr StyleEntry kStyles[] = {
+    {"Windows", ":/styles/windows.qss", 0xfff3f3f3, 0xff007a00},
+    {"Glossy", ":/styles/glossy.qss", 0xff102a4c, 0xff00ff00},
+    {"Sky", ":/styles/sky.qss", 0xffe8f3fb, 0xff007a00},
+};
+
+QString& Active() {
+    static QString active = QString::fromLatin1(kStyles[0].name);
+    return active;
+}
+
+const StyleEntry* Find(const QString& name) {
+    for (const StyleEntry& entry : kStyles)
+        if (name == QLatin1String(entry.name))
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+QStringList StyleNames() {
+    QStringList names;
+    for (const StyleEntry& entry : kStyles)
+        names << QString::fromLatin1(entry.name);
+    return names;
+}
+
+QString ActiveStyleName() {
+    return Active();
+}
+
+bool SetActiveStyle(const QString& name) {
+    const StyleEntry* entry = Find(name);
+    if (entry == nullptr)
+        return false;
+    InitShellResources();
+    QFile sheet(QString::fromLatin1(entry->sheet));
+    if (!sheet.open(QIODevice::ReadOnly))
+        return false;
+    Active() = name;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(QString::fromUtf8(sheet.readAll()));
+    return true;
+}
+
+bool ActiveStyleIsGlossy() {
+    return Active() == QLatin1String(kEstiloGlossy);
+}
+
+QColor ActiveStyleWindowColour() {
+    const StyleEntry* entry = Find(Active());
+    return QColor::fromRgba(entry != nullptr ? entry->window : kStyles[0].window);
+}
+
+QColor ActiveStyleTickedColour() {
+    const StyleEntry* entry = Find(Active());
+    return QColor::fromRgba(entry != nullptr ? entry->ticked : kStyles[0].ticked);
+}

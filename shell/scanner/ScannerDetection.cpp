@@ -1,0 +1,151 @@
+#include "shell/scanner/ScannerDetection.h"
+
+#include "data/MessageDlg.h"
+#include "data/TDiagFLX.h"
+#include "data/TextTable.h"
+#include "link/FrameCommands.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+#include "recorder/io/RecorderExchange.h"
+#include "recorder/io/RecorderTexts.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+qint64 NowMs() {
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    return clock.elapsed();
+}
+
+// True when the device exists but this user may not open it for reading and writing.
+bool LacksPermission(const QString& port) {
+    const QByteArray path = QFile::encodeName(port);
+    return ::access(path.constData(), F_OK) == 0 && ::access(path.constData(), R_OK | W_OK) != 0 &&
+           errno == EACCES;
+}
+
+} // namespace
+
+ScannerDetection::ScannerDetection(TSerial& serial, TFrame& frame, TDiagFLX& settings,
+                                   TLangDispatcher& languages, QObject* parent)
+    : QObject(parent), FSerial(serial), FFrame(frame), FSettings(settings), FLanguages(languages) {
+    FTmrRead = new QTimer(this);
+    FTmrRead->setSingleShot(true);
+    connect(FTmrRead, &QTimer::timeout, this, &ScannerDetection::TmrReadTimer);
+    ListPorts = [this] {
+        FSerial.BuscaPortas();
+        return FSerial.Portas();
+    };
+}
+
+ScannerDetection::~ScannerDetection() = default;
+
+void ScannerDetection::USBIn() {
+    FSerial.SetTipoScanner(tsUSB);
+    FArrivalMs = NowMs();
+    FTmrRead->start(Timeouts.RetryMs);
+}
+
+void ScannerDetection::USBOut() {
+    FSerial.Lock();
+    FSerial.Close();
+    FSerial.Unlock();
+}
+
+void ScannerDetection::TmrReadTimer() {
+    FTmrRead->stop();
+    // A tick during an identification or download (a re-plug meanwhile) is taken up after it.
+    if (FBusy) {
+        FTickWhileBusy = true;
+        return;
+    }
+    const QStringList ports = ListPorts ? ListPorts() : QStringList();
+    FSerial.SetBaudrate(57600);
+    if (ports.isEmpty()) {
+        // The tty shows up a little after its USB device.
+        if (FArrivalMs >= 0 && NowMs() - FArrivalMs < Timeouts.EmptyListRetryMs)
+            FTmrRead->start(Timeouts.RetryMs);
+        return;
+    }
+    if (FSerial.Open(ports.first())) {
+        LeZentiq();
+        return;
+    }
+    if (LacksPermission(ports.first()))
+        ReportNoPermission(ports.first());
+    FTmrRead->start(Timeouts.RetryMs);
+}
+
+void ScannerDetection::ReportNoPermission(const QString& port) {
+    if (FPermissionReported)
+        return;
+    FPermissionReported = true;
+    MessageDlgEx(RecorderText("IDS_0"), RecorderText("SCN_NO_PERMISSION").arg(port), mtWarning,
+                 {RecorderText("IDS_27")}, 1, 1);
+}
+
+IdentificationResult ScannerDetection::LeZentiq() {
+    IdentificationResult result;
+    FBusy = true;
+    FTickWhileBusy = false;
+    struct Done {
+        ScannerDetection& d;
+        ~Done() {
+            d.FBusy = false;
+            if (d.FTickWhileBusy)
+                d.FTmrRead->start(d.Timeouts.RetryMs);
+        }
+    } done{*this};
+
+    PauseResponsive(Timeouts.SettleMs);
+    FSerial.Purge();
+    FSerial.Purge();
+
+    // The reset's acknowledgement is not needed; the serial number and identity answers are.
+    Exchange(FSerial, FFrame, reqReset, Timeouts.AnswerMs, {reqReset, true});
+    result.serialAnswered = Exchange(FSerial, FFrame, reqReadSerial, Timeouts.AnswerMs,
+                                     {ansSerial, false}) == ExchangeResult::Answered;
+    if (result.serialAnswered)
+        result.serial = FFrame.Serie();
+    const bool identified = Exchange(FSerial, FFrame, reqIdentify, Timeouts.AnswerMs,
+                                     {ansIdentity, false}) == ExchangeResult::Answered;
+    // Without a serial-number answer nothing was identified and nothing changes.
+    if (!result.serialAnswered)
+        return result;
+
+    if (identified && FFrame.Idioma() <= 2) {
+        const int language = FFrame.Idioma() + 1;
+        result.language = language;
+        FLanguages.SetActiveLanguage(language);
+        FSettings.setIdioma(language);
+        FSettings.SaveToFile();
+    }
+    if (result.serial == 0)
+        return result;
+
+    const auto serial = static_cast<std::int32_t>(result.serial);
+    if (FSettings.nrSerie() < 0 || FSettings.nrSerie() != serial) {
+        FSettings.setNrSerie(serial);
+        FSettings.SaveToFile();
+    }
+    if (SetTilesEnabled)
+        SetTilesEnabled(false);
+    if (Download) {
+        Download();
+        result.downloadRun = true;
+    }
+    if (SetTilesEnabled)
+        SetTilesEnabled(true);
+    if (MostraStatus)
+        MostraStatus();
+    return result;
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+// Finds the scanner when it is plugged in, identifies it, follows its language, keeps its serial
+// number in the settings and hands over to the recording download. Everything runs on the main
+// thread; the main window forwards its USB events and its status bar to this object.
+
+#include <QObject>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class QTimer;
+class TDiagFLX;
+class TFrame;
+class TLangDispatcher;
+class TSerial;
+
+struct ScannerDetectionTimeouts {
+    int RetryMs = 500;           // between port search attempts
+    int SettleMs = 1000;         // after the port opens, before the first request
+    int AnswerMs = 3000;         // each identification answer
+    int EmptyListRetryMs = 5000; // after an arrival, how long an empty port list is searched again
+};
+
+struct IdentificationResult {
+    bool serialAnswered = false;
+    std::uint32_t serial = 0;
+    std::optional<int> language; // 1 to 3, when the identity answer carried one
+    bool downloadRun = false;
+};
+
+class ScannerDetection : public QObject {
+    Q_OBJECT
+public:
+    ScannerDetection(TSerial& serial, TFrame& frame, TDiagFLX& settings, TLangDispatcher& languages,
+                     QObject* parent = nullptr);
+    ~ScannerDetection() override;
+
+    ScannerDetectionTimeouts Timeouts;
+
+    // The port search's list of scanner ports; by default the link's search (BuscaPortas).
+    std::function<QStringList()> ListPorts;
+    // The recording download, run after each identification of a scanner with a serial number.
+    std::function<void()> Download;
+    // Disables and enables the tile area around the download.
+    std::function<void(bool enabled)> SetTilesEnabled;
+    // Refreshes the status bar.
+    std::function<void()> MostraStatus;
+
+    QTimer* TmrRead() const { return FTmrRead; }
+
+    // The USB arrival handler (also called once at start-up).
+    void USBIn();
+    // The USB removal handler.
+    void USBOut();
+    // One port search attempt.
+    void TmrReadTimer();
+    // The identification on the open port.
+    IdentificationResult LeZentiq();
+
+    // True while an identification or its download runs.
+    bool Busy() const { return FBusy; }
+
+private:
+    void ReportNoPermission(const QString& port);
+
+    TSerial& FSerial;
+    TFrame& FFrame;
+    TDiagFLX& FSettings;
+    TLangDispatcher& FLanguages;
+    QTimer* FTmrRead = nullptr;
+    bool FBusy = false;
+    bool FTickWhileBusy = false;
+    qint64 FArrivalMs = -1;
+    bool FPermissionReported = false;
+};

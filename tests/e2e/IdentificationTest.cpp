@@ -1,0 +1,263 @@
+// Finding and identifying the scanner: the port search, the language, the serial number, the
+// hand-over to the download, and what happens when answers or ports go missing.
+
+#include "data/TDiagFLX.h"
+#include "data/TextTable.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+#include "shell/scanner/ScannerDetection.h"
+#include "shell/scanner/StatusBarTexts.h"
+#include "sim/ScannerSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+void Spin(int ms) {
+    SpinUntil([] { return false; }, ms);
+}
+
+class IdentificationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        downloads = statusRefreshes = 0;
+        tilesEnabled = tilesDuringDownload = true;
+        settings = std::make_unique<TDiagFLX>(SettingsPath(), QByteArray(16, 'k'));
+        settings->setNrSerie(555);
+        settings->setIdioma(1);
+        ASSERT_TRUE(settings->SaveToFile());
+        frame.SetValidaFrame(true);
+        detection = std::make_unique<ScannerDetection>(serial, frame, *settings, languages);
+        detection->Timeouts.RetryMs = 50;
+        detection->Timeouts.SettleMs = 50;
+        detection->Timeouts.AnswerMs = 1000;
+        detection->Timeouts.EmptyListRetryMs = 3000;
+        detection->ListPorts = [this] { return ports; };
+        detection->Download = [this] {
+            tilesDuringDownload = tilesEnabled;
+            ++downloads;
+            if (onDownload)
+                onDownload();
+        };
+        detection->SetTilesEnabled = [this](bool on) { tilesEnabled = on; };
+        detection->MostraStatus = [this] { ++statusRefreshes; };
+    }
+    void TearDown() override {
+        detection.reset();
+        serial.Close();
+        scanners.clear();
+    }
+
+    QString SettingsPath() const { return dir.filePath(QStringLiteral("Motrix3.dat")); }
+
+    sim::ScannerSimulator& AddScanner(sim::Scenario scenario = {}) {
+        scanners.push_back(std::make_unique<sim::ScannerSimulator>(std::move(scenario)));
+        std::string error;
+        EXPECT_TRUE(scanners.back()->Start(&error)) << error;
+        ports.push_back(QString::fromStdString(scanners.back()->SlavePath()));
+        return *scanners.back();
+    }
+    static sim::Scenario Scanner(std::uint32_t serialNumber, std::uint8_t language) {
+        sim::Scenario s;
+        s.identity.serial = serialNumber;
+        s.identity.language = language;
+        return s;
+    }
+    static std::size_t FramesReceived(const sim::ScannerSimulator& s) {
+        std::size_t n = 0;
+        for (const auto& e : s.transcript().Entries())
+            n += e.direction == sim::TranscriptEntry::Direction::In ? 1 : 0;
+        return n;
+    }
+    // Waits for the identification to run and end.
+    bool Identified() {
+        return SpinUntil([this] { return FramesReceived(*scanners.front()) >= 3; }) &&
+               SpinUntil(
+                   [this] { return !detection->Busy() && !detection->TmrRead()->isActive(); });
+    }
+    TDiagFLX Reloaded() const { return TDiagFLX(SettingsPath(), QByteArray(16, 'k')); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TDiagFLX> settings;
+    TLangDispatcher languages;
+    TFrame frame;
+    TSerial serial;
+    std::unique_ptr<ScannerDetection> detection;
+    std::vector<std::unique_ptr<sim::ScannerSimulator>> scanners;
+    QStringList ports;
+    bool tilesEnabled = true;
+    bool tilesDuringDownload = true;
+    int downloads = 0;
+    int statusRefreshes = 0;
+    std::function<void()> onDownload;
+};
+
+TEST_F(IdentificationTest, ScannerPresentAtStartIsIdentifiedAndDownloaded) {
+    AddScanner(Scanner(7654321, 0));
+    detection->USBIn();
+    ASSERT_TRUE(Identified());
+    EXPECT_TRUE(serial.Connected());
+    EXPECT_EQ(downloads, 1);
+    EXPECT_FALSE(tilesDuringDownload);
+    EXPECT_TRUE(tilesEnabled);
+    EXPECT_EQ(statusRefreshes, 1);
+    EXPECT_EQ(Reloaded().nrSerie(), 7654321);
+    EXPECT_EQ(Reloaded().Idioma(), 1);
+    EXPECT_EQ(frame.VersaoFirmware(), 0x0310);
+}
+
+TEST_F(IdentificationTest, LanguageAndSerialFollowWhatArrived) {
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        sim::Scenario scenario;
+        std::optional<FR> fault;
+        int language; // in the dispatcher and the settings afterwards
+        int nrSerie;  // in the settings afterwards
+        int downloads;
+    };
+    const std::vector<Case> cases = {
+        {"language byte 2 is English", Scanner(42, 2), std::nullopt, 3, 42, 1},
+        {"language byte 1 is Spanish", Scanner(42, 1), std::nullopt, 2, 42, 1},
+        {"serial 0 changes the language only", Scanner(0, 2), std::nullopt, 3, 555, 0},
+        {"language byte out of range is ignored", Scanner(42, 3), std::nullopt, 1, 42, 1},
+        {"no identity answer keeps the language", Scanner(42, 2),
+         FR{0x72, FR::Action::Silence, 0, 1, 0}, 1, 42, 1},
+        {"no serial answer changes nothing", Scanner(42, 2), FR{0x69, FR::Action::Silence, 0, 1, 0},
+         1, 555, 0},
+        {"corrupted serial answer changes nothing", Scanner(42, 2),
+         FR{0x69, FR::Action::BadChecksum, 0, 1, 0}, 1, 555, 0},
+        {"silence changes nothing", Scanner(42, 2), FR{-1, FR::Action::Silence, 0, -1, 0}, 1, 555,
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ports.clear();
+        languages.SetActiveLanguage(1);
+        sim::ScannerSimulator& s = AddScanner(c.scenario);
+        if (c.fault)
+            s.AddFaultRule(*c.fault);
+        detection->USBIn();
+        ASSERT_TRUE(Identified());
+        EXPECT_EQ(languages.ActiveLanguage(), c.language);
+        EXPECT_EQ(Reloaded().Idioma(), c.language);
+        EXPECT_EQ(Reloaded().nrSerie(), c.nrSerie);
+        EXPECT_EQ(downloads, c.downloads);
+    }
+}
+
+TEST_F(IdentificationTest, OnlyTheFirstPortIsTried) {
+    AddScanner(Scanner(111, 0));
+    const sim::ScannerSimulator& second = AddScanner(Scanner(222, 0));
+    detection->USBIn();
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(Reloaded().nrSerie(), 111);
+    EXPECT_EQ(FramesReceived(second), 0u);
+}
+
+TEST_F(IdentificationTest, PortThatAppearsLateAfterAnArrivalIsFound) {
+    AddScanner(Scanner(333, 0));
+    const QStringList real = ports;
+    ports.clear();
+    detection->USBIn();
+    Spin(300); // a few empty searches
+    ports = real;
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(Reloaded().nrSerie(), 333);
+}
+
+TEST_F(IdentificationTest, PortThatCannotBeOpenedIsRetried) {
+    ports = {dir.filePath(QStringLiteral("no-such-tty"))};
+    detection->USBIn();
+    Spin(300);
+    EXPECT_TRUE(detection->TmrRead()->isActive());
+    EXPECT_FALSE(serial.Connected());
+    AddScanner(Scanner(444, 0));
+    ports = {ports.back()};
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(Reloaded().nrSerie(), 444);
+}
+
+// Unplugged during the download and plugged in again: the arrival that came while busy is
+// taken up afterwards and the scanner is identified again.
+TEST_F(IdentificationTest, ReplugDuringTheDownloadIdentifiesAgain) {
+    AddScanner(Scanner(555000, 0));
+    onDownload = [this] {
+        if (downloads > 1)
+            return;
+        detection->USBOut();
+        EXPECT_FALSE(serial.Connected());
+        detection->USBIn();
+        Spin(detection->Timeouts.RetryMs * 4); // the search's tick comes while busy
+    };
+    detection->USBIn();
+    ASSERT_TRUE(SpinUntil([this] { return downloads == 2; }));
+    EXPECT_TRUE(serial.Connected());
+}
+
+TEST(StatusBarTextsTest, PanelsFollowSettingsAndIdentity) {
+    TLang lang;
+    Lang = &lang;
+    const auto text = [](const QString& key) { return LangText(key); };
+    struct Case {
+        std::int32_t nrSerie;
+        const char* port;
+        std::uint16_t sp, fw;
+        const char *serial, *bt, *drawn, *spText, *fwText;
+        bool green;
+    };
+    const Case cases[] = {
+        {0, "", 7, 0x0105, " #", "Bluetooth: Não disponível", "  BT ", "SP: N/D", "FW: N/D", false},
+        {1234567, "rfcomm0", 7, 0x0105, " #  1234567", "  BT rfcomm0", "  BT rfcomm0", "SP 7",
+         "FW 0105", true},
+        {1234567, "", 0, 0, " #  1234567", "Bluetooth: Não disponível", "  BT ", "SP 0", "FW 0000",
+         false},
+        {99, "rfcomm1", 12, 0x0310, " #  99", "  BT rfcomm1", "  BT rfcomm1", "SP 12", "FW 0316",
+         true},
+    };
+    for (const Case& c : cases) {
+        const StatusTexts t =
+            MakeStatusTexts(c.nrSerie, QString::fromLatin1(c.port), c.sp, c.fw, text);
+        EXPECT_EQ(t.serial, QString::fromUtf8(c.serial));
+        EXPECT_EQ(t.bluetooth, QString::fromUtf8(c.bt));
+        EXPECT_EQ(t.bluetoothDrawn, QString::fromUtf8(c.drawn));
+        EXPECT_EQ(t.servicePack, QString::fromUtf8(c.spText));
+        EXPECT_EQ(t.firmware, QString::fromUtf8(c.fwText));
+        EXPECT_EQ(t.bluetoothColour, c.green ? QColor(0, 0x80, 0) : QColor(0xFF, 0, 0));
+    }
+    std::array<QLabel*, 5> panels{};
+    std::vector<std::unique_ptr<QLabel>> owned;
+    for (auto& p : panels) {
+        owned.push_back(std::make_unique<QLabel>());
+        p = owned.back().get();
+    }
+    FillStatusBar(panels, MakeStatusTexts(0, QString(), 0, 0, text));
+    EXPECT_TRUE(panels[1]->font().bold());
+    EXPECT_EQ(panels[1]->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
+    EXPECT_EQ(panels[1]->text(), QStringLiteral("  BT "));
+    Lang = nullptr;
+}
+
+} // namespace

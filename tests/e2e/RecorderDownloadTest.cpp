@@ -1,0 +1,284 @@
+// Bringing a recording home from the simulated scanner: what is stored, what is deleted, and
+// that no failure loses the recording or leaves half a file.
+
+#include "RecorderTestSupport.h"
+#include "recorder/io/RecorderTexts.h"
+#include "recorder/io/RecordingDownload.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace rectest;
+
+const char* const kLog = "LOGFILE.LOG";
+const char* const kCfg = "DIAGFILE.LOG";
+
+QByteArray Read(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QByteArray Q(const Bytes& b) {
+    return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+}
+
+class RecorderDownloadTest : public ScannerFixture {
+protected:
+    DownloadResult Download() {
+        RecordingDownload d(serial, frame, progress, dir.path(), ShortTimeouts());
+        d.Now = [] { return QDateTime(QDate(2017, 3, 2), QTime(14, 5, 9)); };
+        return d.LeVLM();
+    }
+    void Plate(const char* text, int res = 1) {
+        presenter.dataEntries.push_back({res, QString::fromLatin1(text)});
+    }
+
+    ScriptedProgress progress;
+    const Bytes log = Pattern(3000, 0x11);
+    const Bytes cfg = Pattern(51, 0x42);
+};
+
+TEST_F(RecorderDownloadTest, OnlyWhatTheScannerHoldsIsAskedAbout) {
+    struct Case {
+        const char* name;
+        bool holdConfig;
+        int button; // answer to the lone-configuration question
+        DownloadOutcome outcome;
+        bool configLeft;
+        std::size_t messages;
+    };
+    const Case cases[] = {
+        {"neither file", false, 0, DownloadOutcome::NothingOnScanner, false, 0},
+        {"configuration kept with No", true, 2, DownloadOutcome::ConfigKept, true, 1},
+        {"configuration kept when closed", true, 0, DownloadOutcome::ConfigKept, true, 1},
+        {"configuration deleted with Yes", true, 1, DownloadOutcome::ConfigDeleted, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScanner();
+        if (c.holdConfig)
+            Hold(kCfg, cfg);
+        presenter.messages.clear();
+        presenter.buttons = {c.button};
+        const DownloadResult r = Download();
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(ScannerHas(kCfg), c.configLeft);
+        ASSERT_EQ(presenter.messages.size(), c.messages);
+        if (c.messages > 0) {
+            EXPECT_EQ(presenter.messages[0].Msg, RecorderText("IDS_44"));
+        }
+        if (c.messages > 1) {
+            EXPECT_EQ(presenter.messages[1].Msg, RecorderText("IDS_49"));
+        }
+        EXPECT_TRUE(presenter.dataRequests.empty());
+        EXPECT_TRUE(Folder().isEmpty());
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+TEST_F(RecorderDownloadTest, StoresExactCopiesUnderPlateAndTimeThenDeletes) {
+    struct Case {
+        const char* name;
+        int res;
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"plate typed", 1, "ABC1234", "ABC1234_20170302140509"},
+        {"plate prompt cancelled", 2, "", "_20170302140509"},
+        {"plate with a path in it", 1, "../A/B", "_20170302140509"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScanner();
+        Hold(kLog, log);
+        Hold(kCfg, cfg);
+        Plate(c.typed, c.res);
+        presenter.messages.clear();
+        const DownloadResult r = Download();
+        ASSERT_EQ(r.outcome, DownloadOutcome::Stored);
+        EXPECT_EQ(r.name, QString::fromLatin1(c.stored));
+        EXPECT_EQ(Read(Path(r.name + ".VLM")), Q(log));
+        EXPECT_EQ(Read(Path(r.name + ".CFG")), Q(cfg));
+        EXPECT_TRUE(r.scannerFilesDeleted);
+        EXPECT_FALSE(ScannerHas(kLog));
+        EXPECT_FALSE(ScannerHas(kCfg));
+        ASSERT_EQ(presenter.dataRequests.size(), 1u);
+        EXPECT_EQ(presenter.dataRequests[0].TamanhoDados, 7);
+        EXPECT_EQ(presenter.dataRequests[0].TipoEntradaDados, 2);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].Msg,
+                  RecorderText("IDS_75") + r.name + RecorderText("IDS_76"));
+        // The deletes come only after the reads.
+        const std::vector<int> requests = Requests();
+        EXPECT_EQ(requests, (std::vector<int>{0xB2, 0xB2, 0xB1, 0xB1, 0xBD, 0xBD}));
+        for (const QString& f : Folder())
+            QFile::remove(Path(f));
+        presenter.dataRequests.clear();
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+TEST_F(RecorderDownloadTest, RecordingWithoutConfigurationIsStoredWithAWarning) {
+    StartScanner();
+    Hold(kLog, log);
+    Plate("XYZ9876");
+    const DownloadResult r = Download();
+    ASSERT_EQ(r.outcome, DownloadOutcome::Stored);
+    EXPECT_EQ(Folder(), QStringList{"XYZ9876_20170302140509.VLM"});
+    EXPECT_EQ(FileRequests(0xB1, kCfg), 0u);
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_EQ(presenter.messages[1].Msg, RecorderText("REC_NO_CONFIG"));
+    EXPECT_FALSE(ScannerHas(kLog));
+}
+
+TEST_F(RecorderDownloadTest, EmptyRecordingIsStoredEmpty) {
+    StartScanner();
+    Hold(kLog, {});
+    Hold(kCfg, cfg);
+    Plate("ABC1234");
+    const DownloadResult r = Download();
+    ASSERT_EQ(r.outcome, DownloadOutcome::Stored);
+    EXPECT_EQ(Read(r.vlmPath), QByteArray());
+    EXPECT_EQ(Read(r.cfgPath), Q(cfg));
+    EXPECT_EQ(progress.maxima, (std::vector<qint64>{0, 51}));
+}
+
+TEST_F(RecorderDownloadTest, ExistingRecordingIsNeverOverwritten) {
+    StartScanner();
+    Hold(kLog, log);
+    Hold(kCfg, cfg);
+    for (const char* ext : {".VLM", ".CFG"}) {
+        QFile old(Path(QStringLiteral("ABC1234_20170302140509") + ext));
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    Plate("ABC1234");
+    const DownloadResult r = Download();
+    ASSERT_EQ(r.outcome, DownloadOutcome::Stored);
+    EXPECT_EQ(r.name, QStringLiteral("ABC1234_20170302140509_2"));
+    EXPECT_EQ(Read(Path("ABC1234_20170302140509.VLM")), QByteArray("old"));
+    EXPECT_EQ(Read(Path("ABC1234_20170302140509.CFG")), QByteArray("old"));
+    EXPECT_EQ(Read(r.vlmPath), Q(log));
+}
+
+// Every way a transfer can break leaves the scanner's files and nothing on disk.
+TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing) {
+    using TF = sim::TransferFault;
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        std::optional<TF> transfer;
+        std::optional<FR> rule;
+        qint64 cancelAt;
+    };
+    const Case cases[] = {
+        {"recording stalls", TF{kLog, 1500, TF::Action::Stall}, std::nullopt, -1},
+        {"configuration stalls", TF{kCfg, 20, TF::Action::Stall}, std::nullopt, -1},
+        {"hang-up in the recording", TF{kLog, 1500, TF::Action::HangUp}, std::nullopt, -1},
+        {"hang-up in the configuration", TF{kCfg, 20, TF::Action::HangUp}, std::nullopt, -1},
+        {"recording's size answer corrupted", std::nullopt,
+         FR{0xB1, FR::Action::BadChecksum, 0, 1, 0}, -1},
+        {"configuration's size answer corrupted", std::nullopt,
+         FR{0xB1, FR::Action::BadChecksum, 1, 1, 0}, -1},
+        {"configuration's size answer cut short", std::nullopt,
+         FR{0xB1, FR::Action::HalfFrame, 1, 1, 0}, -1},
+        {"presence answer missing", std::nullopt, FR{0xB2, FR::Action::Silence, 1, 1, 0}, -1},
+        {"cancelled by the user", std::nullopt, std::nullopt, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario scenario;
+        // Paced, so the user's Cancel comes while bytes are still arriving.
+        scenario.paced = c.cancelAt >= 0;
+        StartScanner(scenario);
+        Hold(kLog, log);
+        Hold(kCfg, cfg);
+        if (c.transfer)
+            scanner->AddTransferFault(*c.transfer);
+        if (c.rule)
+            scanner->AddFaultRule(*c.rule);
+        progress.cancelAt = c.cancelAt;
+        Plate("ABC1234");
+        presenter.messages.clear();
+        const DownloadResult r = Download();
+        EXPECT_EQ(r.outcome, DownloadOutcome::Failed);
+        EXPECT_FALSE(r.scannerFilesDeleted);
+        EXPECT_TRUE(ScannerHas(kLog));
+        EXPECT_TRUE(ScannerHas(kCfg));
+        EXPECT_EQ(FileRequests(0xBD, kLog) + FileRequests(0xBD, kCfg), 0u);
+        EXPECT_EQ(Folder(), QStringList());
+        ASSERT_FALSE(presenter.messages.empty());
+        EXPECT_TRUE(presenter.messages.back().Msg.startsWith(RecorderText("REC_DOWNLOAD_FAILED")));
+        EXPECT_EQ(progress.starts, progress.finishes);
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+// A second download asked for while one runs (from a dialog's event loop) does nothing.
+class ReentrantPresenter : public ScriptedDialogPresenter {
+public:
+    DataEntryResult EnterData(const DataEntryRequest& request) override {
+        if (inner)
+            innerResult = inner();
+        return ScriptedDialogPresenter::EnterData(request);
+    }
+    std::function<DownloadResult()> inner;
+    std::optional<DownloadResult> innerResult;
+};
+
+TEST_F(RecorderDownloadTest, OnlyOneDownloadRunsAtATime) {
+    StartScanner();
+    Hold(kLog, log);
+    Hold(kCfg, cfg);
+    ReentrantPresenter reentrant;
+    reentrant.dataEntries.push_back({1, "ABC1234"});
+    reentrant.inner = [this] { return Download(); };
+    const DownloadResult r = Download();
+    EXPECT_EQ(r.outcome, DownloadOutcome::Stored);
+    ASSERT_TRUE(reentrant.innerResult.has_value());
+    EXPECT_EQ(reentrant.innerResult->outcome, DownloadOutcome::Busy);
+    EXPECT_FALSE(RecordingDownload::Running());
+}
+
+} // namespace
+
+namespace {
+
+// Every message key the recorder and the scanner detection show has a text in each language.
+TEST(RecorderTextsTest, EveryKeyShownHasATextInEachLanguage) {
+    const QString root = QStringLiteral(RECORDER_SOURCE_ROOT);
+    TLang lang;
+    Lang = &lang;
+    const QRegularExpression key(QStringLiteral("(?:RecorderText|T)\\(\"([A-Z]+_[A-Z0-9_]+)\"\\)"));
+    int keys = 0;
+    for (const char* folder : {"recorder/io", "shell/scanner"}) {
+        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp")},
+                        QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(file.readAll());
+            for (auto m = key.globalMatch(source); m.hasNext();) {
+                const QString k = m.next().captured(1);
+                ++keys;
+                for (int language : {1, 2, 3}) {
+                    lang.siLangDispatcher.SetActiveLanguage(language);
+                    EXPECT_FALSE(RecorderText(k).isEmpty())
+                        << file.fileName().toStdString() << ": " << k.toStdString() << " in "
+                        << language;
+                }
+            }
+        }
+    }
+    EXPECT_GT(keys, 20);
+    Lang = nullptr;
+}
+
+} // namespace

@@ -1,0 +1,268 @@
+// Programming the recorder on the simulated scanner: the refusals, the questions and the year,
+// the file written, and success reported only when the scanner confirmed it.
+
+#include "recorder/io/RecorderProgramming.h"
+#include "RecorderTestSupport.h"
+#include "data/MessageDlg.h"
+#include "recorder/io/RecorderTexts.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+using namespace rectest;
+
+const char* const kLog = "LOGFILE.LOG";
+const char* const kCfg = "DIAGFILE.LOG";
+
+class RecorderProgrammingTest : public ScannerFixture {
+public:
+    void SetUp() override {
+        ScannerFixture::SetUp();
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("questions"));
+        db.setDatabaseName(Path(QStringLiteral("catalogue.db")));
+        ASSERT_TRUE(db.open());
+        for (const char* sql : {
+                 "create table informacao_solicitada (codigo_modelo integer, codigo_sistema "
+                 "integer, codigo_info integer)",
+                 "create table traducao_info_solicitada (codigo_info integer, codigo_idioma "
+                 "integer, titulo_info text)",
+                 "create table opcoes_sistema_selecionado (codigo_info integer, codigo_idioma "
+                 "integer, titulo_opcao text, codigo_resultado_opcao integer)",
+             })
+            ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(sql)));
+    }
+    void TearDown() override {
+        db.close();
+        db = {};
+        QSqlDatabase::removeDatabase(QStringLiteral("questions"));
+        ScannerFixture::TearDown();
+    }
+
+    void AddQuestion(int model, int system, int code, const char* title,
+                     std::vector<std::pair<const char*, int>> options) {
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("insert into informacao_solicitada values (%1, %2, %3)")
+                               .arg(model)
+                               .arg(system)
+                               .arg(code)));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into traducao_info_solicitada values (%1, 1, '%2')")
+                       .arg(code)
+                       .arg(QString::fromLatin1(title))));
+        ASSERT_TRUE(
+            q.exec(QStringLiteral("insert into traducao_info_solicitada values (%1, 3, 'english')")
+                       .arg(code)));
+        for (const auto& [caption, result] : options)
+            ASSERT_TRUE(q.exec(QStringLiteral("insert into opcoes_sistema_selecionado values "
+                                              "(%1, 1, '%2', %3)")
+                                   .arg(code)
+                                   .arg(QString::fromLatin1(caption))
+                                   .arg(result)));
+    }
+
+    void Connect(std::uint16_t firmware = 0x0310) {
+        sim::Scenario scenario;
+        scenario.identity.firmware = firmware;
+        StartScanner(scenario);
+    }
+
+    ProgrammingOutcome Program(const ProgrammingSelection& s) {
+        RecorderProgramming p(serial, frame, db, ShortTimeouts());
+        p.OfferDownload = [this] { ++downloadsOffered; };
+        return p.diagClick(s);
+    }
+
+    static ProgrammingSelection Selection(int system = 310) {
+        ProgrammingSelection s;
+        s.id_sistema = system;
+        s.id_modelo = 700;
+        s.codigoModeloDiag = 0x1234;
+        s.progMultiplex = QStringLiteral("0A1B2C3D4E5F");
+        s.ticked = {12, 13, 5};
+        return s;
+    }
+
+    Bytes Stored() const { return scanner->File(0, kCfg).value_or(Bytes{}); }
+
+    QSqlDatabase db;
+    int downloadsOffered = 0;
+};
+
+TEST_F(RecorderProgrammingTest, WritesTheConfigurationAndReportsOnlyConfirmedSuccess) {
+    Connect();
+    ASSERT_EQ(Program(Selection()), ProgrammingOutcome::Programmed);
+    const Bytes expected = {0x01, 0x36, 0x12, 0x34, 0x1B, 0x2C, 0x3D, 0x4E,
+                            0x5F, 0x00, 0x0C, 0x00, 0x0D, 0x00, 0x05};
+    const Bytes stored = Stored();
+    ASSERT_EQ(stored.size(), 51u);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), stored.begin()));
+    EXPECT_EQ(stored[49], 0x02);
+    EXPECT_EQ(stored[50], 0xBC);
+    // The old-recording check, the write, and the confirmation.
+    EXPECT_EQ(Requests(), (std::vector<int>{0x72, 0xB2, 0xB0, 0xB2}));
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Caption, QString());
+    EXPECT_EQ(presenter.messages[0].Msg, RecorderText("IDS_249"));
+}
+
+TEST_F(RecorderProgrammingTest, MissingAnswerIsAnError) {
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        FR rule;
+    };
+    const Case cases[] = {
+        {"no identity answer", FR{0x72, FR::Action::Silence, 0, 1, 0}},
+        {"no answer to the file request", FR{0xB0, FR::Action::Silence, 0, 1, 0}},
+        {"no answer after the data", FR{0xB0, FR::Action::Silence, 1, 1, 0}},
+        {"no answer to the old-recording check", FR{0xB2, FR::Action::Silence, 0, 1, 0}},
+        {"no confirmation", FR{0xB2, FR::Action::Silence, 1, 1, 0}},
+        {"corrupted answer to the file request", FR{0xB0, FR::Action::BadChecksum, 0, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        scanner->AddFaultRule(c.rule);
+        presenter.messages.clear();
+        EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Failed);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].Msg, RecorderText("REC_PROGRAM_FAILED"));
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+TEST_F(RecorderProgrammingTest, RecordingStillOnTheScannerRefusesProgramming) {
+    struct Case {
+        int button;
+        int offered;
+    };
+    for (const Case c : {Case{1, 1}, Case{2, 0}}) {
+        Connect();
+        const Bytes oldConfig(51, 0x77);
+        Hold(kLog, Bytes(100, 0x35));
+        Hold(kCfg, oldConfig);
+        downloadsOffered = 0;
+        presenter.buttons = {c.button};
+        EXPECT_EQ(Program(Selection()), ProgrammingOutcome::RecordingPending);
+        EXPECT_EQ(downloadsOffered, c.offered);
+        EXPECT_EQ(Stored(), oldConfig);
+        EXPECT_EQ(Requests(), (std::vector<int>{0x72, 0xB2}));
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+TEST_F(RecorderProgrammingTest, RefusalsSendNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(RecorderProgrammingTest&)> setup;
+        std::function<void(ProgrammingSelection&)> change;
+        const char* message;
+        int icon;
+        std::vector<int> requests;
+    };
+    const auto connected = [](RecorderProgrammingTest& t) { t.Connect(); };
+    const auto none = [](ProgrammingSelection&) {};
+    const Case cases[] = {
+        {"port closed",
+         [](RecorderProgrammingTest& t) {
+             t.StartScanner();
+             t.serial.Close();
+         },
+         none,
+         "IDS_220",
+         mtInformation,
+         {}},
+        {"firmware 0x0207",
+         [](RecorderProgrammingTest& t) { t.Connect(0x0207); },
+         none,
+         "IDS_223",
+         mtInformation,
+         {0x72}},
+        {"nothing ticked",
+         connected,
+         [](ProgrammingSelection& s) { s.ticked.clear(); },
+         "IDS_226",
+         mtWarning,
+         {}},
+        {"short programming string",
+         connected,
+         [](ProgrammingSelection& s) { s.progMultiplex = QStringLiteral("0A1B2C3D4E5"); },
+         "REC_BAD_PROGRAMMING",
+         mtError,
+         {}},
+        {"programming string not hex",
+         connected,
+         [](ProgrammingSelection& s) { s.progMultiplex = QStringLiteral("0A1B2C3D4EXF"); },
+         "REC_BAD_PROGRAMMING",
+         mtError,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup(*this);
+        ProgrammingSelection s = Selection();
+        c.change(s);
+        presenter.messages.clear();
+        EXPECT_EQ(Program(s), ProgrammingOutcome::Refused);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].Msg, RecorderText(c.message));
+        EXPECT_EQ(presenter.messages[0].DlgType, c.icon);
+        EXPECT_EQ(Requests(), c.requests);
+        EXPECT_FALSE(ScannerHas(kCfg));
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+TEST_F(RecorderProgrammingTest, FirmwareAtTheLimitIsAccepted) {
+    Connect(0x0208);
+    EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Programmed);
+}
+
+TEST_F(RecorderProgrammingTest, YearAndQuestionsFillTheAnswerSlots) {
+    AddQuestion(700, 525, 1, "Motor a diesel", {{"Sim", 0x101}, {"Nao", 2}});
+    AddQuestion(700, 525, 2, "Cambio automatico", {{"Sim", 9}}); // one option only
+    Connect();
+    presenter.dataEntries.push_back({1, QStringLiteral("2017")});
+    presenter.buttons = {1, 2};
+    ASSERT_EQ(Program(Selection(525)), ProgrammingOutcome::Programmed);
+    const Bytes stored = Stored();
+    ASSERT_EQ(stored.size(), 51u);
+    const Bytes slots(stored.begin() + 25, stored.begin() + 49);
+    EXPECT_EQ(slots,
+              (Bytes{0x43, 0x07, 0xE1, 0x01, 0x00, 0x01, 0x02, 0x00, 0x00, 0xFF, 0xFF, 0xFF,
+                     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}));
+    ASSERT_EQ(presenter.dataRequests.size(), 1u);
+    EXPECT_EQ(presenter.dataRequests[0].TamanhoDados, 4);
+    EXPECT_EQ(presenter.dataRequests[0].TipoEntradaDados, 99);
+    // Questions in Portuguese, with a question mark; a missing option is an empty button.
+    ASSERT_GE(presenter.messages.size(), 3u);
+    EXPECT_EQ(presenter.messages[0].Msg, QStringLiteral("Motor a diesel?"));
+    EXPECT_EQ(presenter.messages[1].Buttons, (QStringList{"Sim", ""}));
+}
+
+TEST_F(RecorderProgrammingTest, YearPromptCancelledEndsSilently) {
+    Connect();
+    presenter.dataEntries.push_back({2, QString()});
+    EXPECT_EQ(Program(Selection(107)), ProgrammingOutcome::Cancelled);
+    EXPECT_TRUE(presenter.messages.empty());
+    EXPECT_FALSE(ScannerHas(kCfg));
+}
+
+TEST_F(RecorderProgrammingTest, TooManyQuestionsAreRefusedBeforeAnyIsAsked) {
+    for (int code = 1; code <= 8; ++code)
+        AddQuestion(700, 525, code, "Pergunta", {{"A", 1}, {"B", 2}});
+    Connect();
+    EXPECT_EQ(Program(Selection(525)), ProgrammingOutcome::Refused);
+    EXPECT_TRUE(presenter.dataRequests.empty());
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Msg, RecorderText("REC_TOO_MANY_ANSWERS"));
+    EXPECT_EQ(Requests(), std::vector<int>{0x72});
+}
+
+} // namespace

@@ -1,0 +1,143 @@
+#pragma once
+
+// A simulated scanner opened through the program's own serial channel, the shared texts, a
+// scripted presenter and a temporary recordings folder: what the recorder's tests stand on.
+
+#include "data/ScriptedDialogPresenter.h"
+#include "data/TextTable.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+#include "recorder/io/RecorderProgress.h"
+#include "recorder/io/RecorderTimeouts.h"
+#include "sim/ScannerSimulator.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace rectest {
+
+using sim::Bytes;
+
+// Shortened, but generous enough for a loaded machine.
+inline RecorderTimeouts ShortTimeouts() {
+    RecorderTimeouts t;
+    t.AnswerMs = 1500;
+    t.DataAnswerMs = 1500;
+    t.StallMs = 700;
+    t.TransferBaseMs = 20000;
+    t.ConfigChunkPauseMs = 5;
+    return t;
+}
+
+inline Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 8));
+    return b;
+}
+
+// A progress window that asks to cancel once the position reaches cancelAt.
+class ScriptedProgress : public TransferProgress {
+public:
+    void Start(const QString&, const QString& text, qint64 maximum) override {
+        ++starts;
+        texts.push_back(text);
+        maxima.push_back(maximum);
+        position = 0;
+    }
+    void SetPosition(qint64 p) override { position = p; }
+    bool Canceled() const override { return cancelAt >= 0 && position >= cancelAt; }
+    void Finish() override { ++finishes; }
+
+    qint64 cancelAt = -1;
+    qint64 position = 0;
+    int starts = 0;
+    int finishes = 0;
+    QStringList texts;
+    std::vector<qint64> maxima;
+};
+
+class ScannerFixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        lang = std::make_unique<TLang>();
+        Lang = lang.get();
+        frame.SetValidaFrame(true);
+    }
+    void TearDown() override {
+        serial.Close();
+        if (scanner)
+            scanner->Stop();
+        Lang = nullptr;
+    }
+
+    // Starts the simulator and opens its port.
+    void StartScanner(sim::Scenario scenario = {}) {
+        scanner = std::make_unique<sim::ScannerSimulator>(std::move(scenario));
+        std::string error;
+        ASSERT_TRUE(scanner->Start(&error)) << error;
+        ASSERT_TRUE(serial.Open(QString::fromStdString(scanner->SlavePath())));
+    }
+
+    void Hold(const char* name, Bytes data) {
+        scanner->PutFile(sim::SimFile{0, name, std::move(data)});
+    }
+    bool ScannerHas(const char* name) const { return scanner->File(0, name).has_value(); }
+
+    // Commands of the frames the program sent, in order.
+    std::vector<int> Requests() const {
+        std::vector<int> out;
+        for (const auto& e : scanner->transcript().Entries())
+            if (e.direction == sim::TranscriptEntry::Direction::In &&
+                e.kind == sim::TranscriptEntry::Kind::Frame)
+                out.push_back(e.Command());
+        return out;
+    }
+    std::size_t FileRequests(int cmd, const char* name) const {
+        std::size_t n = 0;
+        const std::string wanted(name);
+        for (const auto& e : scanner->transcript().Entries()) {
+            if (e.direction != sim::TranscriptEntry::Direction::In || e.Command() != cmd)
+                continue;
+            const std::string text(e.bytes.begin(), e.bytes.end());
+            if (text.find(wanted) != std::string::npos)
+                ++n;
+        }
+        return n;
+    }
+
+    QStringList Folder() const {
+        return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+    QString Path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TLang> lang;
+    ScriptedDialogPresenter presenter;
+    TFrame frame;
+    TSerial serial;
+    std::unique_ptr<sim::ScannerSimulator> scanner;
+};
+
+// Runs the event loop until done() or the time is up.
+inline bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace rectest

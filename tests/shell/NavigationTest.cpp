@@ -1,0 +1,207 @@
+#include "MainWindowFixture.h"
+
+#include "data/TDM.h"
+#include "shell/NavigationRules.h"
+#include "shell/TfrmAdaptador.h"
+#include "shell/TfrmLocalizacao.h"
+#include "shell/TparametroFrame.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+namespace {
+
+const QString kOnixSistema = QStringLiteral("Injeção Magneti Marelli IAW 4AF (2012 ►)");
+
+class Navigation : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        CopyCatalogue();
+        Open();
+    }
+    void WalkToSistema() {
+        TapMake(QStringLiteral("Chevrolet"));
+        Tap(QStringLiteral("Onix"));
+        Tap(QStringLiteral(" 1.0 Flex"));
+        Tap(kOnixSistema);
+    }
+};
+
+TEST_F(Navigation, MakeScreenStartsWithTheRecordingsTileThenMakesByName) {
+    QStringList captions;
+    for (const TMenuItemS1* tile : Children<TMenuItemS1>())
+        captions << tile->Caption();
+    EXPECT_EQ(captions,
+              QStringList({QStringLiteral("Gráficos VLM"), QStringLiteral("Chevrolet"),
+                           QStringLiteral("Fiat"), QStringLiteral("Genérico OBD"),
+                           QStringLiteral("Volkswagen"), QStringLiteral("Volvo Caminhões")}));
+    EXPECT_EQ(window->MState, msMontadoras);
+    EXPECT_FALSE(window->btnHome->isVisible());
+    EXPECT_FALSE(window->btnBack->isVisible());
+    EXPECT_TRUE(window->Label5->text().isEmpty());
+}
+
+TEST_F(Navigation, WalkDownThenBackLevelByLevel) {
+    TapMake(QStringLiteral("Chevrolet"));
+    EXPECT_EQ(window->MState, msGruposModelo);
+    EXPECT_EQ(window->id_montadora, 1);
+    EXPECT_EQ(Captions2(), QStringList({QStringLiteral("Onix"), QStringLiteral("S10")}));
+    EXPECT_TRUE(window->btnHome->isVisible());
+    EXPECT_TRUE(window->btnBack->isVisible());
+
+    Tap(QStringLiteral("Onix"));
+    EXPECT_EQ(window->MState, msModelos);
+    EXPECT_EQ(window->Label5->text(), QStringLiteral("Chevrolet / Onix"));
+    EXPECT_EQ(Captions2(), QStringList({QStringLiteral("Joy 1.0"), QStringLiteral(" 1.0 Flex"),
+                                        QStringLiteral(" 1.4 LTZ")}));
+
+    Tap(QStringLiteral(" 1.0 Flex"));
+    EXPECT_EQ(window->MState, msSistemas);
+    EXPECT_EQ(window->id_modelo, 101);
+    // ABS (acronym FR) is not listed; IJ systems first, TA in a column of its own.
+    EXPECT_EQ(Captions2(),
+              QStringList({kOnixSistema, QStringLiteral("Injeção Bosch ME17.9 (2016 ►)"),
+                           QStringLiteral("Câmbio Automático Aisin AW (2013 - 2016)")}));
+    QList<QPoint> positions;
+    for (const TMenuItemS2* tile : Children<TMenuItemS2>())
+        positions << tile->pos();
+    EXPECT_EQ(positions, QList<QPoint>({{0, 0}, {0, 80}, {300, 0}}));
+
+    Tap(kOnixSistema);
+    EXPECT_EQ(window->MState, msSistemaInfo);
+    EXPECT_EQ(window->id_sistema, 101);
+    EXPECT_EQ(window->Label5->text(),
+              QStringLiteral("Chevrolet / Onix /  1.0 Flex / ") + kOnixSistema);
+
+    Back();
+    EXPECT_EQ(window->MState, msSistemas);
+    EXPECT_EQ(window->id_sistema, 0);
+    EXPECT_EQ(Children<TMenuItemS2>().size(), 3);
+    Back();
+    EXPECT_EQ(window->MState, msModelos);
+    EXPECT_EQ(Captions2().size(), 3);
+    Back();
+    EXPECT_EQ(window->MState, msGruposModelo);
+    EXPECT_EQ(window->Label5->text(), QStringLiteral("Chevrolet"));
+    Back();
+    EXPECT_EQ(window->MState, msMontadoras);
+    EXPECT_EQ(Children<TMenuItemS1>().size(), 6);
+}
+
+TEST_F(Navigation, HomeFromAnyLevelGoesToTheMakes) {
+    TapMake(QStringLiteral("Chevrolet"));
+    Tap(QStringLiteral("Onix"));
+    window->btnHome->click();
+    Pump();
+    EXPECT_EQ(window->MState, msMontadoras);
+    EXPECT_TRUE(window->str_montadora.isEmpty());
+    EXPECT_FALSE(window->btnHome->isVisible());
+}
+
+TEST_F(Navigation, GenericMakeGoesStraightToTheSystemPage) {
+    TapMake(QStringLiteral("Genérico OBD"));
+    EXPECT_EQ(Captions2(), QStringList({QStringLiteral("Auto - OBD - J1962")}));
+    Tap(QStringLiteral("Auto - OBD - J1962"));
+    EXPECT_EQ(window->MState, msSistemaInfo);
+    EXPECT_EQ(window->id_modelo, 700);
+    EXPECT_EQ(window->id_sistema, 700);
+    EXPECT_EQ(window->Label5->text(), QStringLiteral("Genérico OBD / Auto - OBD - J1962"));
+    const auto adapters = Children<TfrmAdaptador>();
+    ASSERT_FALSE(adapters.isEmpty());
+    EXPECT_EQ(adapters.last()->Selecao().cAdaptador, 76);
+    EXPECT_EQ(adapters.last()->Selecao().codigoModeloDiag, 1);
+
+    Back();
+    EXPECT_EQ(window->MState, msGruposModelo);
+    EXPECT_EQ(Captions2(), QStringList({QStringLiteral("Auto - OBD - J1962")}));
+}
+
+TEST_F(Navigation, SecondTapOnAReplacedScreenDoesNothing) {
+    TMenuItemS1* chevrolet = Tile<TMenuItemS1>(QStringLiteral("Chevrolet"));
+    TMenuItemS1* fiat = Tile<TMenuItemS1>(QStringLiteral("Fiat"));
+    ASSERT_TRUE(chevrolet && fiat);
+    chevrolet->Btn->click();
+    fiat->Btn->click();
+    Pump();
+    EXPECT_EQ(window->MState, msGruposModelo);
+    EXPECT_EQ(window->str_montadora, QStringLiteral("Chevrolet"));
+    EXPECT_EQ(Captions2(), QStringList({QStringLiteral("Onix"), QStringLiteral("S10")}));
+
+    // Two taps on back before the first is handled go back one level only.
+    Tap(QStringLiteral("Onix"));
+    window->btnBack->click();
+    window->btnBack->click();
+    Pump();
+    EXPECT_EQ(window->MState, msGruposModelo);
+}
+
+TEST_F(Navigation, SystemPageHoldsParametersConnectorAndAdapterTiles) {
+    WalkToSistema();
+    const auto children = window->TileArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), 5);
+    auto* parametros = qobject_cast<TparametroFrame*>(children[0]);
+    auto* local = qobject_cast<TfrmLocalizacao*>(children[1]);
+    ASSERT_TRUE(parametros && local);
+    // Visual-graph rows first, then the others without category STC.
+    EXPECT_EQ(parametros->lv->topLevelItemCount(), 8 + 3);
+    EXPECT_EQ(parametros->height(), window->TileAreaHeight() - 50);
+    EXPECT_EQ(local->x(), parametros->width() + 5);
+    EXPECT_FALSE(local->PictureMissing());
+
+    // Programming strings X, X, Y, X: three tiles numbered 0, 1, 2.
+    QList<int> codes, tags;
+    for (int i = 2; i < 5; ++i) {
+        auto* tile = qobject_cast<TfrmAdaptador*>(children[i]);
+        ASSERT_NE(tile, nullptr);
+        codes << tile->Selecao().cAdaptador;
+        tags << tile->Selecao().Tag;
+        EXPECT_EQ(tile->Selecao().titulo, window->Label5->text());
+        EXPECT_EQ(tile->Selecao().codigoModeloDiag, 1201);
+    }
+    EXPECT_EQ(codes, QList<int>({1, 3, 1}));
+    EXPECT_EQ(tags, QList<int>({0, 1, 2}));
+    EXPECT_EQ(children[2]->x(), local->x() + local->width() + 10);
+    // Adapter 3's picture is not in the folder: a placeholder, and the page goes on.
+    EXPECT_TRUE(qobject_cast<TfrmAdaptador*>(children[3])->PictureMissing());
+}
+
+TEST_F(Navigation, ProgramarVlmHandsOverTheAdapterTile) {
+    WalkToSistema();
+    QSignalSpy spy(window.get(), &TfrmMotrix3::ProgramarVLMRequested);
+    Children<TfrmAdaptador>()[1]->btnDiag->click();
+    Pump();
+    ASSERT_EQ(spy.size(), 1);
+    const auto selecao = spy[0][0].value<TAdaptadorSelecao>();
+    EXPECT_EQ(selecao.Tag, 1);
+    EXPECT_EQ(selecao.cAdaptador, 3);
+    EXPECT_EQ(selecao.progMultiplex, QStringLiteral("02010304"));
+    ASSERT_NE(window->ParametroFrame(), nullptr);
+}
+
+TEST_F(Navigation, RecordingsTileAsksForTheViewer) {
+    QSignalSpy spy(window.get(), &TfrmMotrix3::GraficoVLMRequested);
+    TapMake(QStringLiteral("Gráficos VLM"));
+    EXPECT_EQ(spy.size(), 1);
+    EXPECT_EQ(window->MState, msMontadoras);
+}
+
+TEST_F(Navigation, TileAreaScrollsByOneIncrementWithTheArrowKeys) {
+    window->resize(800, 400);
+    window->PostMessage(WM_CARREGA_MONTADORA);
+    Pump();
+    QScrollBar* bar = window->ScrollBox->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    window->ScrollTiles(true);
+    EXPECT_EQ(bar->value(), 100);
+    for (int i = 0; i < 50; ++i)
+        window->ScrollTiles(true);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(30);
+    window->ScrollTiles(false);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+} // namespace
