@@ -3,6 +3,7 @@
 #include "link/FrameCommands.h"
 #include "link/FrameFormat.h"
 #include "link/FrameReader.h"
+#include "link/TrafficSink.h"
 
 #include <algorithm>
 
@@ -97,16 +98,7 @@ void TFrame::SetFrameSize(int size) {
 }
 
 QString TFrame::FrameToHex() const {
-    if (Frame.empty())
-        return {};
-    const std::size_t n = std::min(Frame.size(), std::size_t{Frame[0]} + 3);
-    QString s;
-    s.reserve(static_cast<qsizetype>(n * 3));
-    for (std::size_t i = 0; i < n; ++i) {
-        s.append(QString::number(Frame[i], 16).rightJustified(2, u'0').toUpper());
-        s.append(u' ');
-    }
-    return s;
+    return FrameHex(Frame);
 }
 
 QString TFrame::FrameToString() const {

@@ -81,6 +81,14 @@ void Drain(int eventFd) {
     [[maybe_unused]] const ssize_t n = ::read(eventFd, &value, sizeof value);
 }
 
+// The exclusive hold lives on the terminal, not the descriptor: while another descriptor keeps
+// the terminal open (the simulator keeps its own end of a pseudo-terminal), a hold left behind
+// would refuse every later open with EBUSY.
+void CloseDescriptor(int fd) {
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 std::chrono::milliseconds Ms(long long ms) {
     return std::chrono::milliseconds(std::max(0LL, ms));
 }
@@ -117,7 +125,7 @@ bool TSerial::Open(const QString& Porta) {
     if (wakeFd_ < 0 || ioctl(fd, TIOCEXCL) != 0 || !ConfigureRaw(fd, fBaudrate) ||
         tcflush(fd, TCIOFLUSH) != 0) {
         const int err = wakeFd_ < 0 ? EMFILE : errno;
-        ::close(fd);
+        CloseDescriptor(fd);
         LogLine(ErrorLine(Porta, err));
         return false;
     }
@@ -173,7 +181,7 @@ void TSerial::CloseLocked() {
     std::unique_lock io(io_);
     const int fd = fHandle.exchange(-1);
     if (fd >= 0)
-        ::close(fd);
+        CloseDescriptor(fd);
 }
 
 bool TSerial::Connected() const {
@@ -242,7 +250,7 @@ void TSerial::DeviceLost(int fd, std::uint64_t session) {
         std::unique_lock io(io_);
         int expected = fd;
         if (fHandle.compare_exchange_strong(expected, -1))
-            ::close(fd);
+            CloseDescriptor(fd);
     }
     if (lost)
         LogLine(QStringLiteral("CLOSED"));
@@ -273,27 +281,23 @@ bool TSerial::WaitQueue(std::unique_lock<std::mutex>& lk, Clock::time_point dead
 }
 
 void TSerial::Purge() {
-    {
-        std::shared_lock io(io_);
-        if (const int fd = fHandle.load(); fd >= 0)
-            tcflush(fd, TCIFLUSH);
-        std::lock_guard lk(state_);
-        queue_.Clear();
-    }
-    spaceFreed_.notify_all();
-    LogLine(QStringLiteral("PURGE"));
+    DiscardQueued(TCIFLUSH, QStringLiteral("PURGE"));
 }
 
 void TSerial::PurgeAll() {
+    DiscardQueued(TCIOFLUSH, QStringLiteral("PURGE ALL"));
+}
+
+void TSerial::DiscardQueued(int driverQueues, const QString& line) {
     {
         std::shared_lock io(io_);
         if (const int fd = fHandle.load(); fd >= 0)
-            tcflush(fd, TCIOFLUSH);
+            tcflush(fd, driverQueues);
         std::lock_guard lk(state_);
         queue_.Clear();
     }
     spaceFreed_.notify_all();
-    LogLine(QStringLiteral("PURGE ALL"));
+    LogLine(line);
 }
 
 int TSerial::BytesIn() const {
@@ -369,6 +373,9 @@ bool TSerial::ReadFrame(TBufferCom& Buf, int timeout) {
 
 bool TSerial::ReadFrame(TBufferCom& Buf, int timeout, int timeout2) {
     const auto firstDeadline = Clock::now() + Ms(timeout);
+    // However slowly garbage trickles in, the call ends by the time one first wait and one
+    // frame's tail could have taken.
+    const auto lastDeadline = firstDeadline + Ms(timeout2);
     std::vector<std::uint8_t> skipped;
     TBufferCom frame;
     {
@@ -391,7 +398,7 @@ bool TSerial::ReadFrame(TBufferCom& Buf, int timeout, int timeout2) {
             // waiting for the guessed frame's tail.
             const bool resyncing = !skipped.empty();
             std::size_t jump = 0;
-            const auto tailDeadline = Clock::now() + Ms(timeout2);
+            const auto tailDeadline = std::min(Clock::now() + Ms(timeout2), lastDeadline);
             if (!WaitQueue(lk, tailDeadline, session, wasOpen, [&] {
                     if (queue_.Size() >= length)
                         return true;

@@ -107,6 +107,8 @@ private:
     void ReaderLoop(int fd, std::uint64_t session);
     void DeviceLost(int fd, std::uint64_t session);
     bool WriteBytes(const std::uint8_t* p, std::size_t n);
+    // Flushes the driver's queues (TCIFLUSH or TCIOFLUSH) and the receive queue; logs line.
+    void DiscardQueued(int driverQueues, const QString& line);
     template <class Pred>
     bool WaitQueue(std::unique_lock<std::mutex>& lk, Clock::time_point deadline,
                    std::uint64_t session, bool wasOpen, Pred ready);

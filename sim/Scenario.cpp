@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <initializer_list>
 #include <limits>
 
@@ -114,12 +115,18 @@ private:
     QString* error_;
 };
 
+// Pairs of hexadecimal digits, blanks allowed between them. fromHex skips any other character
+// silently, so each one is checked first: a typing error must not become other bytes.
 bool ParseHex(const QString& text, Bytes& out) {
-    const QByteArray raw = QByteArray::fromHex(text.toLatin1());
     QString digits = text;
     digits.remove(QLatin1Char(' '));
-    if (raw.size() * 2 != digits.size())
+    const bool allHex = std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        const QChar up = c.toUpper();
+        return (up >= u'0' && up <= u'9') || (up >= u'A' && up <= u'F');
+    });
+    if (!allHex || digits.size() % 2 != 0)
         return false;
+    const QByteArray raw = QByteArray::fromHex(digits.toLatin1());
     out.assign(raw.begin(), raw.end());
     return true;
 }

@@ -73,6 +73,8 @@ TEST(Scenario, RefusesWhatItCannotUse) {
         {"number out of range", R"({"identity": {"deviceType": 300}})", "deviceType"},
         {"negative delay", R"({"linkDelayMs": -1})", "negative"},
         {"odd hex", R"({"files": [{"name": "A", "hex": "123"}]})", "hex"},
+        {"stray letter in hex", R"({"files": [{"name": "A", "hex": "ab0g"}]})", "hex"},
+        {"stray letter in a fault code", R"({"faults": [{"code": "01x3"}]})", "code"},
         {"missing file", R"({"files": [{"name": "A", "path": "nope.bin"}]})", "nope.bin"},
         {"unknown action", R"({"faultRules": [{"action": "explode"}]})", "explode"},
         {"message code", R"({"messages": [{"command": 85}]})", "command"},

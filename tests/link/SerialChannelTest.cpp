@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -135,6 +138,46 @@ INSTANTIATE_TEST_SUITE_P(Cases, SerialOpenFailure,
                                            BadOpenCase{"unknown_speed", "<pty>", 12345}),
                          [](const auto& tp) { return std::string(tp.param.name); });
 
+// The simulator keeps its own descriptor of the line open, so the terminal outlives the channel's
+// close; an exclusive hold left on it would refuse the next open to anyone but root.
+struct ReleaseCase {
+    const char* name;
+    int baudrate;    // 12345: configuring fails after the hold was taken
+    bool closeAfter; // close an opened channel
+};
+
+void PrintTo(const ReleaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SerialExclusiveHold : public ::testing::TestWithParam<ReleaseCase> {};
+
+TEST_P(SerialExclusiveHold, IsReleasedWhenTheChannelLetsGo) {
+    const ReleaseCase& c = GetParam();
+    PtyPair pty;
+    ASSERT_TRUE(pty.ok());
+    const int other = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(other, 0);
+    TSerial serial;
+    serial.SetBaudrate(c.baudrate);
+    const bool opened = serial.Open(pty.slavePath());
+    if (c.closeAfter) {
+        ASSERT_TRUE(opened);
+        serial.Close();
+    }
+    int exclusive = -1;
+    EXPECT_EQ(ioctl(other, TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0);
+    serial.SetBaudrate(57600);
+    EXPECT_TRUE(serial.Open(pty.slavePath()));
+    ::close(other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SerialExclusiveHold,
+                         ::testing::Values(ReleaseCase{"closed", 57600, true},
+                                           ReleaseCase{"configuring_failed", 12345, false}),
+                         [](const auto& tp) { return std::string(tp.param.name); });
+
 TEST_F(SerialChannel, MissingPortErrorLineCarriesTheSystemCode) {
     EXPECT_FALSE(serial.Open(QStringLiteral("/dev/no-such-port")));
     EXPECT_TRUE(sink.Lines().contains(
@@ -194,6 +237,25 @@ TEST_F(SerialChannel, LateTailDoesNotPutTheNextFrameOutOfStep) {
     EXPECT_FALSE(serial.ReadFrame(buf, 2000, 100));
     Feed(Concat({tail, kVersion}));
     EXPECT_EQ(ReadAll(), std::vector<TBufferCom>{kVersion});
+}
+
+TEST_F(SerialChannel, GarbageTricklingInCannotStretchTheRead) {
+    // Each 01 announces a 4-byte frame whose tail comes in time but never checks out: without a
+    // bound on the whole call, every skipped byte would start a fresh wait for a tail.
+    std::atomic<bool> done{false};
+    std::thread noise([&] {
+        while (!done) {
+            pty.Send({0x01});
+            std::this_thread::sleep_for(40ms);
+        }
+    });
+    TBufferCom buf(260);
+    const auto start = Clock::now();
+    EXPECT_FALSE(serial.ReadFrame(buf, 200, 200));
+    const auto took = Clock::now() - start;
+    done = true;
+    noise.join();
+    EXPECT_LT(took, 10s) << "the first wait and one tail bound the call";
 }
 
 TEST_F(SerialChannel, ReadFrameGrowsAShortBuffer) {
