@@ -1,0 +1,468 @@
+// The recording viewer on generated recordings and the demo catalogue: tiles and titles, fault
+// rows, linked zoom and scroll, cursors by time, warnings and errors of the loading.
+
+#include "data/MessageDlg.h"
+#include "data/ScriptedDialogPresenter.h"
+#include "data/TDM.h"
+#include "data/TDiagFLX.h"
+#include "link/TFrame.h"
+#include "recorder/TgraficoFrame.h"
+#include "recorder/viewer/TfrmGraficosVLM.h"
+#include "tools/recgen/RecordingGenerator.h"
+
+#include "motrix3_demo.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QWheelEvent>
+
+#include <memory>
+#include <vector>
+
+// Qt keeps the flick-gesture recognizer that QScroller::grabGesture registers until the process
+// ends without freeing it; LeakSanitizer would report it in every viewer test.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:QScroller::grabGesture\n";
+}
+#endif
+
+namespace {
+
+using recgen::Bytes;
+using recgen::ParamValue;
+using recgen::RecordingWriter;
+
+// Onix 1.0 Flex with its Magneti Marelli injection: fault groups 10 and 900, parameter groups
+// 10 (with limits) and 20 (without).
+constexpr std::uint16_t kModel = 101;
+constexpr std::uint16_t kSystem = 101;
+constexpr std::uint16_t kNone = 0xFFFF;
+
+Bytes Config(std::vector<std::uint16_t> params) {
+    return recgen::EncodeConfig(kSystem, 0x1234, params, kModel);
+}
+
+ParamValue Value(std::uint16_t code, float v) {
+    ParamValue p;
+    p.code = code;
+    p.value = v;
+    return p;
+}
+
+// Three parameters sampled every 100 time units from 0 to 1900: code 1 at every mark (20
+// points), code 3 at every other mark (10 points: 0, 200 ... 1800), code 2 from mark 1000 on
+// (10 points). One kind 0 fault logged at 250, one at 1850.
+Bytes StaggeredData() {
+    RecordingWriter w;
+    for (std::uint64_t i = 0; i < 20; ++i) {
+        w.TimeMark(i * 100);
+        std::vector<ParamValue> values{Value(1, static_cast<float>(1000 + i))};
+        if (i % 2 == 0)
+            values.push_back(Value(3, 12.0f));
+        if (i >= 10)
+            values.push_back(Value(2, 90.0f));
+        w.Values(values);
+        if (i == 2 || i == 18) {
+            w.TimeMark(i * 100 + 50);
+            const std::uint8_t codes[] = {0x10}; // 2 * 128 + 0x10: 272, P0110
+            w.FaultsKind0(0x02, codes);
+            w.FaultsDone(i * 100 + 50);
+        }
+    }
+    return w.Take();
+}
+
+class ViewerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        catalogue =
+            std::make_unique<TDM>(TDM::Kind::Catalogue, QStringLiteral(MOTRIX3_DEMO_CATALOGUE));
+        ASSERT_TRUE(catalogue->Open()) << catalogue->LastError().toStdString();
+    }
+
+    QString Write(const QString& name, const Bytes& cfg, const Bytes& vlm) {
+        const QString base = dir.filePath(name);
+        std::string error;
+        EXPECT_TRUE(recgen::WriteRecording({cfg, vlm}, base.toStdString(), &error)) << error;
+        return base + QStringLiteral(".VLM");
+    }
+
+    std::unique_ptr<TfrmGraficosVLM> Viewer(const QString& vlm) {
+        auto v = std::make_unique<TfrmGraficosVLM>();
+        v->SetCatalogue(catalogue->Database());
+        v->SetCodec(&codec);
+        v->VLMFile = vlm;
+        v->resize(1366, 700);
+        return v;
+    }
+
+    std::unique_ptr<TfrmGraficosVLM> Loaded(const Bytes& cfg, const Bytes& vlm) {
+        auto v = Viewer(Write(QStringLiteral("REC"), cfg, vlm));
+        EXPECT_TRUE(v->FormShow());
+        return v;
+    }
+
+    static QStringList Row(const QTreeWidgetItem* item) {
+        return {item->text(0), item->text(1), item->text(2)};
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TDM> catalogue;
+    ScriptedDialogPresenter presenter;
+    TFrame codec;
+};
+
+TEST_F(ViewerTest, OneTilePerParameterWithTitlesAndLimitsFromTheCatalogue) {
+    // Slots: engine speed and battery voltage (with limits), an empty slot, mileage (no
+    // limits), a code the catalogue lacks, and engine speed again.
+    RecordingWriter w;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        w.TimeMark(i * 10);
+        const ParamValue values[] = {Value(1, 800), Value(3, 12.5f), Value(104, 5000),
+                                     Value(999, 7)};
+        w.Values(values);
+    }
+    auto v = Loaded(Config({1, 3, kNone, 104, 999, 1, kNone, kNone}), w.Take());
+
+    struct Expected {
+        const char* title; // nullptr: no tile in that slot
+        bool faixa;
+        double min, max;
+    };
+    const Expected slots[] = {
+        {"Rotação do motor (rpm)", true, 0, 8000},
+        {"Tensão da bateria (V)", true, 0, 16},
+        {nullptr, false, 0, 0},
+        {"Quilometragem (km)", false, 0, 0},
+        {"", false, 0, 0},
+        {nullptr, false, 0, 0},
+        {nullptr, false, 0, 0},
+        {nullptr, false, 0, 0},
+    };
+    int lastTop = -1;
+    v->show();
+    QApplication::processEvents();
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        SCOPED_TRACE(slot);
+        TgraficoFrame* tile = v->Graficos[slot];
+        if (slots[slot].title == nullptr) {
+            EXPECT_EQ(tile, nullptr);
+            continue;
+        }
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->objectName(), QStringLiteral("grafico%1").arg(tile->Codigo()));
+        EXPECT_EQ(tile->graf01->TitleText(), QString::fromUtf8(slots[slot].title));
+        EXPECT_EQ(tile->Faixa(), slots[slot].faixa);
+        if (slots[slot].faixa) {
+            EXPECT_EQ(tile->Min(), slots[slot].min);
+            EXPECT_EQ(tile->Max(), slots[slot].max);
+        }
+        EXPECT_EQ(tile->graf01->PointCount(), 3);
+        EXPECT_EQ(tile->graf01->ToolBarMode(), StripChart::Mode::Cursor);
+        // Stacked in slot order under the fault list.
+        EXPECT_GT(tile->y(), lastTop);
+        EXPECT_GT(tile->y(), v->LVFalhas->y());
+        lastTop = tile->y();
+    }
+    EXPECT_EQ(v->lblSistema->text(),
+              QString::fromUtf8(" / Chevrolet / Onix / Onix 1.0 Flex / Injeção Magneti Marelli "
+                                "IAW 4AF"));
+    EXPECT_EQ(v->codigo_grupo_falhas, 10);
+    EXPECT_EQ(v->codigo_falhas_genericas, 900);
+    ASSERT_EQ(presenter.windows.size(), 1u);
+    EXPECT_EQ(presenter.windows[0].msg, QStringLiteral("Carregando arquivo VLM !"));
+    EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST_F(ViewerTest, CaptionsFollowTheSettingsLanguageAndCatalogueTextsStayPortuguese) {
+    TDiagFLX settings(dir.filePath(QStringLiteral("Motrix3.dat")), QByteArray("viewer-test-key"));
+    settings.setIdioma(3);
+    DiagFLX = &settings;
+    auto v = Loaded(Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+    DiagFLX = nullptr;
+
+    EXPECT_EQ(v->Label5->text(), QStringLiteral("Back to menu"));
+    EXPECT_EQ(v->LVFalhas->headerItem()->text(0), QStringLiteral("Stopwatch"));
+    EXPECT_EQ(v->Graficos[0]->graf01->TitleText(), QString::fromUtf8("Rotação do motor (rpm)"));
+    ASSERT_GE(v->LVFalhas->topLevelItemCount(), 1);
+    EXPECT_EQ(Row(v->LVFalhas->topLevelItem(0)),
+              (QStringList{QStringLiteral("250"), QStringLiteral("P0110"),
+                           QString::fromUtf8("Sensor de pressão do coletor - circuito aberto")}));
+}
+
+TEST_F(ViewerTest, FaultRowsOfAGeneratedRecording) {
+    recgen::RecordingSpec spec;
+    spec.system = kSystem;
+    spec.model = kModel;
+    spec.params = {1, 2};
+    spec.seconds = 3;
+    spec.samplesPerSecond = 10;
+    spec.faultEverySeconds = 1;
+    const recgen::Recording rec = recgen::GenerateRecording(spec);
+    auto v = Loaded(rec.cfg, rec.vlm);
+
+    // Every batch: a kind 0 code the catalogue lacks, a kind 1 code of group 10 (the generic
+    // group has it too), a reserved kind 1 code, an unknown kind 2 code and an unknown text code.
+    ASSERT_EQ(v->LVFalhas->topLevelItemCount(), 15);
+    const QString reservado = QStringLiteral("Codigo reservado");
+    for (int batch = 0; batch < 3; ++batch) {
+        SCOPED_TRACE(batch);
+        const QString time = QString::number(900 + 1000 * batch);
+        auto row = [&](int k) { return Row(v->LVFalhas->topLevelItem(batch * 5 + k)); };
+        EXPECT_EQ(row(0), (QStringList{time, QStringLiteral("XX"), QString()}));
+        EXPECT_EQ(row(1), (QStringList{time, QStringLiteral("P0123"),
+                                       QString::fromUtf8("Sonda lambda 1 - sinal implausível")}));
+        EXPECT_EQ(row(2)[2], reservado);
+        EXPECT_NE(row(2)[1], QStringLiteral("XX"));
+        EXPECT_EQ(row(3), (QStringList{time, QStringLiteral("XX"), reservado}));
+        EXPECT_EQ(row(4), (QStringList{time, QStringLiteral("XX"), reservado}));
+    }
+    EXPECT_EQ(v->LVFalhas->columnWidth(0), 120);
+    EXPECT_GE(v->LVFalhas->columnWidth(1), 100);
+    EXPECT_LE(v->LVFalhas->columnWidth(1), 150);
+}
+
+TEST_F(ViewerTest, ZoomAndScrollOfOneTileShowTheSameSpanOnAll) {
+    auto v = Loaded(Config({1, 3, 2, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+    const std::vector<TgraficoFrame*> tiles = v->Tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    // The tiles hold different numbers of points and start on the whole recording.
+    EXPECT_EQ(tiles[0]->graf01->PointCount(), 20);
+    EXPECT_EQ(tiles[1]->graf01->PointCount(), 10);
+    for (TgraficoFrame* t : tiles) {
+        EXPECT_DOUBLE_EQ(t->graf01->XAxisMin(), 0);
+        EXPECT_DOUBLE_EQ(t->graf01->XAxisMax(), 1900);
+    }
+
+    struct Case {
+        const char* button;
+        double spanFactor;
+        double shiftInSpans; // of the span before
+    };
+    const Case cases[] = {
+        {"SpeedButton9", 0.8, 0},     {"SpeedButton9", 0.8, 0},      {"updHorGraf01Right", 1, 0.1},
+        {"SpeedButton13", 1.3333, 0}, {"updHorGraf01Left", 1, -0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TgraficoFrame* sender = tiles[1];
+        const double lower = sender->graf01->XAxisMin();
+        const double span = sender->graf01->XAxisMax() - lower;
+        const double centre = lower + span / 2;
+        sender->findChild<QToolButton*>(QString::fromLatin1(c.button))->click();
+
+        const double newSpan = span * c.spanFactor;
+        const double newLower = centre - newSpan / 2 + span * c.shiftInSpans;
+        // The sender acted once, not a second time through the link.
+        EXPECT_NEAR(sender->graf01->XAxisMin(), newLower, 1e-6);
+        EXPECT_NEAR(sender->graf01->XAxisMax() - sender->graf01->XAxisMin(), newSpan, 1e-6);
+        for (TgraficoFrame* t : tiles) {
+            EXPECT_DOUBLE_EQ(t->graf01->XAxisMin(), sender->graf01->XAxisMin());
+            EXPECT_DOUBLE_EQ(t->graf01->XAxisMax(), sender->graf01->XAxisMax());
+        }
+    }
+}
+
+TEST_F(ViewerTest, CursorsFollowTheTimeNotThePointIndex) {
+    auto v = Loaded(Config({1, 3, 2, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+    const std::vector<TgraficoFrame*> tiles = v->Tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+
+    struct Case {
+        const char* name;
+        int sender;     // tile whose cursor the user moves
+        int index;      // to this point
+        double time[3]; // X under each tile's cursor afterwards
+    };
+    const Case cases[] = {
+        {"every tile has a point at the time", 0, 12, {1200, 1200, 1200}},
+        {"the next point where a tile has none at the time", 0, 3, {300, 400, 1000}},
+        {"time beyond a tile's last point: its last point", 0, 19, {1900, 1800, 1900}},
+        {"from the sparse tile", 1, 7, {1400, 1400, 1400}},
+        {"before a tile's first point: its first point", 1, 0, {0, 0, 1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tiles[c.sender]->graf01->SetCursorIndex(c.index);
+        for (std::size_t k = 0; k < 3; ++k) {
+            StripChart* chart = tiles[k]->graf01;
+            EXPECT_EQ(chart->XAt(chart->CursorIndex()), c.time[k]) << "tile " << k;
+        }
+        // The sender's cursor stays where the user put it.
+        EXPECT_EQ(tiles[c.sender]->graf01->CursorIndex(), c.index);
+        // The current figure shows the tile's own value at its cursor.
+        EXPECT_EQ(tiles[0]->andAtualGraf01->Number(),
+                  tiles[0]->graf01->ValueAt(tiles[0]->graf01->CursorIndex()));
+    }
+}
+
+TEST_F(ViewerTest, AFaultClickPutsEveryCursorAtTheFaultsTime) {
+    auto v = Loaded(Config({1, 3, 2, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+    const std::vector<TgraficoFrame*> tiles = v->Tiles();
+    ASSERT_EQ(v->LVFalhas->topLevelItemCount(), 2);
+
+    // Zoomed in on the start, far from the second fault.
+    for (int i = 0; i < 6; ++i)
+        tiles[0]->findChild<QToolButton*>(QStringLiteral("SpeedButton9"))->click();
+    for (int i = 0; i < 8; ++i)
+        tiles[0]->findChild<QToolButton*>(QStringLiteral("updHorGraf01Left"))->click();
+    ASSERT_LT(tiles[0]->graf01->XAxisMax(), 1850);
+
+    struct Case {
+        int row;
+        double time[3];
+    };
+    const Case cases[] = {{0, {300, 400, 1000}}, {1, {1900, 1800, 1900}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        QTreeWidgetItem* item = v->LVFalhas->topLevelItem(c.row);
+        v->LVFalhas->setCurrentItem(item);
+        v->LVFalhasClick();
+        const double fault = item->text(0).toDouble();
+        for (std::size_t k = 0; k < 3; ++k) {
+            StripChart* chart = tiles[k]->graf01;
+            EXPECT_EQ(chart->XAt(chart->CursorIndex()), c.time[k]) << "tile " << k;
+            EXPECT_LE(chart->XAxisMin(), fault);
+            EXPECT_GE(chart->XAxisMax(), fault);
+            EXPECT_DOUBLE_EQ(chart->XAxisMin(), tiles[0]->graf01->XAxisMin());
+        }
+    }
+
+    // A fault near the start, out of view: the span shown moves to it but not before the
+    // recording's first time.
+    tiles[0]->findChild<QToolButton*>(QStringLiteral("SpeedButton13"))->click();
+    for (int i = 0; i < 3; ++i)
+        tiles[0]->findChild<QToolButton*>(QStringLiteral("updHorGraf01Right"))->click();
+    const double span = tiles[0]->graf01->XAxisMax() - tiles[0]->graf01->XAxisMin();
+    ASSERT_GT(tiles[0]->graf01->XAxisMin(), 250);
+    ASSERT_GT(span, 2 * 250);
+    v->LVFalhas->setCurrentItem(v->LVFalhas->topLevelItem(0));
+    v->LVFalhasClick();
+    for (TgraficoFrame* t : tiles) {
+        EXPECT_DOUBLE_EQ(t->graf01->XAxisMin(), 0);
+        EXPECT_NEAR(t->graf01->XAxisMax(), span, 1e-6);
+    }
+
+    // Without a selected row a click changes nothing.
+    v->LVFalhas->clearSelection();
+    tiles[0]->graf01->SetCursorIndex(5);
+    v->LVFalhasClick();
+    EXPECT_EQ(tiles[0]->graf01->CursorIndex(), 5);
+}
+
+TEST_F(ViewerTest, DamagedRecordsAndBackwardTimeAreReportedOnce) {
+    struct Case {
+        const char* name;
+        bool damage;
+        bool backwards;
+        const char* expected; // part of the warning; nullptr: no warning
+    };
+    const Case cases[] = {
+        {"clean", false, false, nullptr},
+        {"two damaged records", true, false, "2 registro(s) danificado(s)"},
+        {"time going back twice", false, true, "marca de tempo menor"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWriter w;
+        const std::uint64_t marks[] = {100, 200, 150, 300, 120, 400};
+        for (std::size_t i = 0; i < std::size(marks); ++i) {
+            w.TimeMark(c.backwards ? marks[i] : i * 100);
+            const std::size_t at = w.Size();
+            const ParamValue values[] = {Value(1, static_cast<float>(i))};
+            w.Values(values);
+            if (c.damage && (i == 1 || i == 4))
+                w.CorruptChecksumAt(at);
+        }
+        presenter.messages.clear();
+        auto v = Loaded(Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}), w.Take());
+        if (c.expected == nullptr) {
+            EXPECT_TRUE(presenter.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].DlgType, mtWarning);
+        EXPECT_TRUE(presenter.messages[0].Msg.contains(QString::fromUtf8(c.expected)))
+            << presenter.messages[0].Msg.toStdString();
+        // The points still reach the tile, none refused.
+        EXPECT_EQ(v->Graficos[0]->graf01->PointCount(), c.damage ? 4 : 6);
+    }
+}
+
+TEST_F(ViewerTest, ALoadingErrorIsReportedAndClosesTheLoadingMessage) {
+    struct Case {
+        const char* name;
+        void (*spoil)(const QString& vlm, TDM& catalogue);
+    };
+    const Case cases[] = {
+        {"configuration removed",
+         [](const QString& vlm, TDM&) { QFile::remove(QString(vlm).replace(".VLM", ".CFG")); }},
+        {"configuration cut short",
+         [](const QString& vlm, TDM&) { QFile::resize(QString(vlm).replace(".VLM", ".CFG"), 20); }},
+        {"recording removed", [](const QString& vlm, TDM&) { QFile::remove(vlm); }},
+        {"catalogue closed", [](const QString&, TDM& db) { db.Close(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(catalogue->IsOpen() || catalogue->Open());
+        const QString vlm =
+            Write(QStringLiteral("ERR"),
+                  Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+        c.spoil(vlm, *catalogue);
+        presenter.messages.clear();
+        presenter.windows.clear();
+        auto v = Viewer(vlm);
+        const auto before = QApplication::topLevelWidgets().size();
+
+        EXPECT_FALSE(v->FormShow());
+        EXPECT_EQ(presenter.windows.size(), 1u);
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].DlgType, mtError);
+        // Loaded once: a second show does not read again.
+        EXPECT_FALSE(v->FormShow());
+        EXPECT_EQ(presenter.windows.size(), 1u);
+    }
+}
+
+TEST_F(ViewerTest, TheWheelScrollsTheTilesByOneIncrement) {
+    auto v = Loaded(Config({1, 3, 2, 4, 5, 6, 7, 8}), StaggeredData());
+    v->show();
+    QApplication::processEvents();
+    QScrollBar* bar = v->ScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 300);
+
+    auto wheel = [&](QWidget* target, int delta) {
+        QWheelEvent e(QPointF(10, 10), target->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    };
+    struct Step {
+        int delta;
+        int expected;
+    };
+    // Over a chart as over the free area; never above the top.
+    QWidget* chart = v->Graficos[0]->graf01;
+    const Step steps[] = {{-120, 100}, {-120, 200}, {120, 100}, {120, 0}, {120, 0}};
+    for (const Step& s : steps) {
+        wheel(chart, s.delta);
+        EXPECT_EQ(bar->value(), s.expected);
+    }
+    for (int i = 0; i < 100; ++i)
+        wheel(v->ScrollBox->viewport(), -120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+} // namespace
