@@ -1,5 +1,18 @@
+#include "recorder/viewer/OpenStoredRecording.h"
+#include "recorder/viewer/TfrmGraficosVLM.h"
 #include "shell/Motrix3Start.h"
 
+#include <QScreen>
+
 int main(int argc, char** argv) {
-    return RunMotrix3(argc, argv);
+    return RunMotrix3(argc, argv, [](QWidget* parent) {
+        StoredRecordingSteps steps = DefaultStoredRecordingSteps();
+        steps.showModal = [](TfrmGraficosVLM& viewer) {
+            // Full screen like the main window, also where no window manager maximises it.
+            if (const QScreen* screen = viewer.screen())
+                viewer.setGeometry(screen->geometry());
+            viewer.exec();
+        };
+        OpenStoredRecording(parent, steps);
+    });
 }

@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_TESTS=OFF -DMOTRIX3_BENCH=OFF >/dev/null
-cmake --build build/release -j "$(nproc)"
+# Only what runs here: a piece still in progress elsewhere in the tree cannot stop the program.
+cmake --build build/release -j "$(nproc)" --target motrix3 motrix3-sim
 
 # Give the dialout group the scanner's port and keep ModemManager off it, where this machine
 # lets us (root or password-less sudo, and a running udev).

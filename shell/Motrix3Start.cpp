@@ -33,7 +33,7 @@ void SetUpFonts() {
 
 } // namespace
 
-int RunMotrix3(int argc, char** argv) {
+int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motrix3"));
     QApplication::setApplicationVersion(QStringLiteral(MOTRIX3_VERSION_STRING));
@@ -61,6 +61,7 @@ int RunMotrix3(int argc, char** argv) {
 
     TfrmMotrix3 main;
     InstallDataEntryDialog(&main);
+    main.ConnectRecorder(std::move(openStoredRecording));
     TfrmDebug debug;
     Serial->SetTrafficSink(&debug);
 

@@ -2,5 +2,11 @@
 
 // The program's start: single copy, splash, the windows in order, the message loop.
 
-// Runs the program; the process's exit code.
-int RunMotrix3(int argc, char** argv);
+#include <functional>
+
+class QWidget;
+
+// Runs the program; the process's exit code. openStoredRecording is what the recordings tile
+// does: the open dialog on the recordings folder and the viewer.
+int RunMotrix3(int argc, char** argv,
+               std::function<void(QWidget* parent)> openStoredRecording = {});

@@ -16,6 +16,7 @@
 #include "shell/TfrmTop.h"
 #include "shell/ThemeIni.h"
 #include "shell/VisualStyles.h"
+#include "shell/scanner/ScannerDetection.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,8 +90,10 @@ TfrmMotrix3::TfrmMotrix3(QWidget* parent) : QWidget(parent) {
 
 TfrmMotrix3::~TfrmMotrix3() {
     StopWorkers();
-    if (TmrRead != nullptr)
-        TmrRead->stop();
+    // Gone before the link and the settings it works on.
+    delete FDetection;
+    FDetection = nullptr;
+    TmrRead = nullptr;
     FreeDatabases();
     if (Serial != nullptr) {
         Serial->OnUSBArrival = nullptr;
@@ -211,11 +214,6 @@ void TfrmMotrix3::BuildWidgets() {
     }
     layout->addWidget(SB);
 
-    TmrRead = new QTimer(this);
-    TmrRead->setInterval(500);
-    TmrRead->setSingleShot(true);
-    connect(TmrRead, &QTimer::timeout, this, &TfrmMotrix3::TmrReadTimer);
-
     connect(btnMenu, &QToolButton::clicked, this, &TfrmMotrix3::btnMenuClick);
     connect(btnHome, &QToolButton::clicked, this, &TfrmMotrix3::btnHomeClick);
     connect(btnBack, &QToolButton::clicked, this, &TfrmMotrix3::btnBackClick);
@@ -234,7 +232,6 @@ void TfrmMotrix3::CreateSharedObjects() {
     };
     if (!Serial->USBRegister())
         qWarning("USB notifications unavailable; a scanner is found only at start-up");
-    USBIn();
 
     // Without a usable catalogue or log the program runs on; the catalogue screens say so.
     QDir root(DataRoot());
@@ -251,6 +248,10 @@ void TfrmMotrix3::CreateSharedObjects() {
     DiagFLX = new TDiagFLX(SettingsFilePath());
     if (!DiagFLX->LastError().isEmpty())
         qWarning("Settings: %s", qUtf8Printable(DiagFLX->LastError()));
+
+    CreateDetection();
+    // A scanner already plugged in is found half a second from now.
+    USBIn();
 }
 
 bool TfrmMotrix3::CatalogueAvailable() const {
@@ -380,54 +381,4 @@ void TfrmMotrix3::frmTopbtnCloseClick() {
     if (!WriteThemeIni(ThemeIniPath(), theme))
         qWarning("theme.ini could not be written");
     close();
-}
-
-void TfrmMotrix3::USBIn() {
-    Serial->SetTipoScanner(tsUSB);
-    TmrRead->start();
-}
-
-void TfrmMotrix3::USBOut() {
-    Serial->Lock();
-    Serial->Close();
-    Serial->Unlock();
-}
-
-void TfrmMotrix3::TmrReadTimer() {
-    TmrRead->stop();
-    Serial->BuscaPortas();
-    Serial->SetBaudrate(57600);
-    if (Serial->Portas().isEmpty())
-        return;
-    if (Serial->Open(Serial->Portas().first()))
-        LeZentiq();
-    else
-        TmrRead->start();
-}
-
-void TfrmMotrix3::LeZentiq() {
-    // The scanner's identification runs here once its port is open.
-}
-
-void TfrmMotrix3::MostraStatus() {
-    const auto text = [](const char* key) { return LangText(QString::fromLatin1(key)); };
-    const QString port = DiagFLX->BTCommPort();
-    QString bluetooth = text("IDS_23");
-    QString colour = QStringLiteral("#ff0000");
-    if (!port.isEmpty()) {
-        bluetooth += port;
-        colour = QStringLiteral("#008000");
-    }
-    SBPanels[1]->setText(bluetooth);
-    SBPanels[1]->setStyleSheet(QStringLiteral("color: %1; font-weight: bold;").arg(colour));
-    if (DiagFLX->nrSerie() == 0) {
-        SBPanels[0]->setText(text("IDS_10"));
-        SBPanels[2]->setText(text("IDS_12"));
-        SBPanels[3]->setText(text("IDS_11"));
-        return;
-    }
-    SBPanels[0]->setText(text("IDS_17") + QString::number(DiagFLX->nrSerie()));
-    SBPanels[2]->setText(text("IDS_37") + QString::number(Frame->ServicePack()));
-    const std::uint16_t fw = Frame->VersaoFirmware();
-    SBPanels[3]->setText(text("IDS_35") + QString::asprintf("%.2d%.2d", fw >> 8, fw & 0xFF));
 }

@@ -24,6 +24,7 @@ class QThread;
 class QTimer;
 class QToolButton;
 class RecentSystemsScreen;
+class ScannerDetection;
 class TfrmTop;
 
 class TfrmMotrix3 : public QWidget {
@@ -58,6 +59,7 @@ public:
     QCheckBox* cbSnd1 = nullptr;
     QStatusBar* SB = nullptr;
     std::array<QLabel*, 5> SBPanels{};
+    // The port search's timer (the scanner detection's own).
     QTimer* TmrRead = nullptr;
 
     // The widget holding the tiles or the page frames, in creation order.
@@ -100,12 +102,22 @@ public:
     // The close image: stops the workers, frees the databases, writes "theme.ini", closes.
     void frmTopbtnCloseClick();
 
-    // Scanner detection.
+    // Scanner detection; the work is the detection object's.
     void USBIn();
     void USBOut();
     void TmrReadTimer();
     void LeZentiq();
     void MostraStatus();
+    ScannerDetection* Detection() const { return FDetection; }
+
+    // The recorder: the download after an identification, and "Programar VLM" for the chosen
+    // adapter tile with the rows ticked on the system page.
+    void LeVLM();
+    void ProgramaVLM(const TAdaptadorSelecao& selecao);
+
+    // Lets the recordings tile and "Programar VLM" run the recorder's actions.
+    // openStoredRecording shows the open dialog and the viewer.
+    void ConnectRecorder(std::function<void(QWidget* parent)> openStoredRecording);
 
 Q_SIGNALS:
     // The recordings tile (WM_APP+507): open a stored recording.
@@ -125,6 +137,7 @@ private Q_SLOTS:
 private:
     void BuildWidgets();
     void CreateSharedObjects();
+    void CreateDetection();
     void FormShow();
     void ShowNavigation(bool visible, std::function<void()> backHandler);
     void LimpaTiles();
@@ -146,6 +159,8 @@ private:
     QPointer<TinfoFalhasFrame> FInfoFalhas;
     QList<QPointer<QThread>> FWorkers;
     RecentSystemsScreen* FRecent = nullptr;
+    ScannerDetection* FDetection = nullptr;
+    bool FRecorderConnected = false;
 };
 
 // The main window of the run.

@@ -18,3 +18,7 @@ ProgrammingOutcome RunRecorderProgramming(TSerial& serial, TFrame& frame,
     };
     return programming.diagClick(selection);
 }
+
+bool RecorderRunning() {
+    return RecordingDownload::Running() || RecorderProgramming::Running();
+}

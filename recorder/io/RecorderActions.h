@@ -14,3 +14,7 @@ DownloadResult RunRecordingDownload(TSerial& serial, TFrame& frame, QWidget* par
 // "Programar VLM": programs the recorder; a pending recording is downloaded on request.
 ProgrammingOutcome RunRecorderProgramming(TSerial& serial, TFrame& frame,
                                           const ProgrammingSelection& selection, QWidget* parent);
+
+// True while the recorder talks to the scanner (a programming run or a download): nothing else
+// may use the port meanwhile.
+bool RecorderRunning();

@@ -1,5 +1,6 @@
 #include "recorder/io/RecorderExchange.h"
 
+#include "link/FrameCommands.h"
 #include "link/FrameFormat.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
@@ -45,18 +46,32 @@ bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
     }
 }
 
+int AnswerFieldsLength(std::uint8_t answerCmd) {
+    switch (answerCmd) {
+    case ansSerial:
+    case ansFileSize:
+        return 5; // four bytes after the command
+    case ansIdentity:
+        return 7; // up to the language byte
+    case ansFileInfo:
+        return 9; // the 64-bit CRC
+    default:
+        return 1;
+    }
+}
+
 bool IsExpectedAnswer(const TFrame& frame, ExpectedAnswer expected) {
     if (frame.cmd() != expected.Cmd)
         return false;
-    return !frame.Ack() || expected.AckAccepted;
+    if (frame.Ack())
+        return expected.AckAccepted;
+    // The codec reads missing bytes as 0: a frame cut short by the scanner would pass for a
+    // serial number, size or CRC of 0.
+    return !frame.Frame.empty() && frame.Frame[0] >= AnswerFieldsLength(expected.Cmd);
 }
 
-ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
-                        ExpectedAnswer expected, QEventLoop::ProcessEventsFlags flags) {
-    frame.SetCmd(cmd);
-    frame.Build();
-    if (!serial.Connected() || !serial.Write(frame.Frame))
-        return ExchangeResult::NotSent;
+ExchangeResult ReadAnswer(TSerial& serial, TFrame& frame, int timeoutMs, ExpectedAnswer expected,
+                          QEventLoop::ProcessEventsFlags flags) {
     frame.SetFrameSize(static_cast<int>(frameformat::kReceiveBuffer));
     if (!ReadFrameResponsive(serial, frame.Frame, timeoutMs, flags))
         return ExchangeResult::NoAnswer;
@@ -66,6 +81,20 @@ ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int ti
     if (!frame.Parse() || !IsExpectedAnswer(frame, expected))
         return ExchangeResult::Unexpected;
     return ExchangeResult::Answered;
+}
+
+ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
+                        ExpectedAnswer expected, QEventLoop::ProcessEventsFlags flags) {
+    frame.SetCmd(cmd);
+    frame.Build();
+    if (!serial.Connected())
+        return ExchangeResult::NotSent;
+    // Whatever is waiting came before the request: an answer that missed its own time-out would
+    // otherwise pass for this one, and every answer after it would be one behind.
+    serial.Purge();
+    if (!serial.Write(frame.Frame))
+        return ExchangeResult::NotSent;
+    return ReadAnswer(serial, frame, timeoutMs, expected, flags);
 }
 
 ExchangeResult FileExchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, const char* fileName,

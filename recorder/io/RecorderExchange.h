@@ -35,8 +35,13 @@ void PauseResponsive(int ms,
 bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
                          QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
-// Builds the codec's request for cmd (its request fields set by the caller), writes it, reads
-// one answer frame into the codec's buffer and parses it.
+// Reads one answer frame into the codec's buffer and parses it.
+ExchangeResult
+ReadAnswer(TSerial& serial, TFrame& frame, int timeoutMs, ExpectedAnswer expected,
+           QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
+
+// Builds the codec's request for cmd (its request fields set by the caller), discards pending
+// input, writes the request, reads one answer frame into the codec's buffer and parses it.
 ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
                         ExpectedAnswer expected,
                         QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
@@ -47,5 +52,8 @@ FileExchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, const char* fileN
              ExpectedAnswer expected,
              QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
-// True when the codec's last parsed frame is the expected answer.
+// The smallest length byte of an answer that carries every field this program reads from it.
+int AnswerFieldsLength(std::uint8_t answerCmd);
+
+// True when the codec's last parsed frame is the expected answer, with all of its fields.
 bool IsExpectedAnswer(const TFrame& frame, ExpectedAnswer expected);

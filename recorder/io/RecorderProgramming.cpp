@@ -7,6 +7,8 @@
 #include "link/TSerial.h"
 #include "recorder/io/RecorderExchange.h"
 #include "recorder/io/RecorderTexts.h"
+#include "recorder/io/RecordingDownload.h"
+#include "recorder/io/ScopedRunFlag.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,6 +21,8 @@ const char* const kLogFile = "LOGFILE.LOG";
 constexpr int kPortuguese = 1;
 constexpr int kYearLength = 4;
 constexpr int kYearClass = 99; // digits only
+
+bool gRunning = false;
 
 QString T(const char* key) {
     return RecorderText(key);
@@ -85,7 +89,21 @@ ProgrammingOutcome RecorderProgramming::Refuse(const QString& text, int type) {
     return ProgrammingOutcome::Refused;
 }
 
+ProgrammingOutcome RecorderProgramming::Fail() {
+    MessageDlgEx(T("IDS_0"), T("REC_PROGRAM_FAILED"), mtError, {T("IDS_27")}, 1, 0);
+    return ProgrammingOutcome::Failed;
+}
+
+bool RecorderProgramming::Running() {
+    return gRunning;
+}
+
 ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s) {
+    // The recorder's waits let timers and posted events run: a run started from one of them
+    // would talk to the scanner in the middle of the one under way.
+    if (gRunning || RecordingDownload::Running())
+        return ProgrammingOutcome::Busy;
+    const ScopedRunFlag running(gRunning);
     LastWritten.reset();
     if (!FSerial.Connected())
         return Refuse(T("IDS_220"), mtInformation);
@@ -98,10 +116,8 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
     // The firmware of the scanner on this connection, asked now: values left in the codec may
     // belong to an earlier scanner.
     if (Exchange(FSerial, FFrame, reqIdentify, FTimeouts.AnswerMs, {ansIdentity, false}) !=
-        ExchangeResult::Answered) {
-        MessageDlgEx(T("IDS_0"), T("REC_PROGRAM_FAILED"), mtError, {T("IDS_27")}, 1, 0);
-        return ProgrammingOutcome::Failed;
-    }
+        ExchangeResult::Answered)
+        return Fail();
     if (FFrame.VersaoFirmware() < kRecorderFirmware)
         return Refuse(T("IDS_223"), mtInformation);
 
@@ -117,10 +133,8 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
     // An old recording must never be paired with a new configuration.
     const ExchangeResult pending = FileExchange(FSerial, FFrame, reqFileInfo, kLogFile,
                                                 FTimeouts.AnswerMs, {ansFileInfo, false});
-    if (pending != ExchangeResult::Answered) {
-        MessageDlgEx(T("IDS_0"), T("REC_PROGRAM_FAILED"), mtError, {T("IDS_27")}, 1, 0);
-        return ProgrammingOutcome::Failed;
-    }
+    if (pending != ExchangeResult::Answered)
+        return Fail();
     if (FFrame.CRC() > 1) {
         const int answer = MessageDlgEx(T("IDS_0"), T("REC_RECORDING_PENDING"), mtConfirmation,
                                         {T("IDS_45"), T("IDS_46")}, 1, 2);
@@ -179,21 +193,16 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
 ProgrammingOutcome RecorderProgramming::WriteConfiguration(const RecordingConfigBytes& bytes) {
     const auto failed = [this] {
         FSerial.Purge();
-        MessageDlgEx(T("IDS_0"), T("REC_PROGRAM_FAILED"), mtError, {T("IDS_27")}, 1, 0);
-        return ProgrammingOutcome::Failed;
+        return Fail();
     };
     FFrame.SetFileSize(static_cast<std::uint32_t>(bytes.size()));
     if (FileExchange(FSerial, FFrame, reqFileWrite, kConfigFile, FTimeouts.AnswerMs,
                      {reqFileWrite, true}) != ExchangeResult::Answered)
         return failed();
     const TBufferCom raw(bytes.begin(), bytes.end());
-    if (!FSerial.WriteEx(raw, static_cast<int>(raw.size())))
-        return failed();
-    FFrame.SetFrameSize(260);
-    if (!ReadFrameResponsive(FSerial, FFrame.Frame, FTimeouts.DataAnswerMs))
-        return failed();
-    FFrame.SetCmd(0);
-    if (!FFrame.Parse() || !IsExpectedAnswer(FFrame, {reqFileWrite, true}))
+    if (!FSerial.WriteEx(raw, static_cast<int>(raw.size())) ||
+        ReadAnswer(FSerial, FFrame, FTimeouts.DataAnswerMs, {reqFileWrite, true}) !=
+            ExchangeResult::Answered)
         return failed();
     // The scanner holds the file only when it reports it.
     if (FileExchange(FSerial, FFrame, reqFileInfo, kConfigFile, FTimeouts.AnswerMs,

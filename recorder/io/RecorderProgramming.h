@@ -33,6 +33,7 @@ enum class ProgrammingOutcome {
     Cancelled,        // the year prompt was cancelled
     RecordingPending, // a recording is still on the scanner; nothing was written
     Failed,           // the scanner did not confirm
+    Busy,             // another programming run or a download is under way; nothing was done
 };
 
 // Lowest firmware that records.
@@ -56,8 +57,12 @@ public:
     // The bytes written by the last successful run (for the caller's log).
     std::optional<RecordingConfigBytes> LastWritten;
 
+    // True while a programming run (with a download it offered) is under way.
+    static bool Running();
+
 private:
     ProgrammingOutcome Refuse(const QString& text, int type);
+    ProgrammingOutcome Fail();
     ProgrammingOutcome WriteConfiguration(const RecordingConfigBytes& bytes);
 
     TSerial& FSerial;

@@ -18,8 +18,9 @@ public:
     virtual void SetPosition(qint64 position) = 0;
     virtual bool Canceled() const = 0;
     virtual void Finish() = 0;
-    // The events the transfer lets run between chunks. User input is excluded unless the
-    // progress window is modal, which keeps input to its own Cancel button.
+    // The events the transfer lets run between chunks while the progress window is up (between
+    // Start and Finish). User input is excluded unless the progress window is modal, which keeps
+    // input to its own Cancel button.
     virtual QEventLoop::ProcessEventsFlags EventFlags() const {
         return QEventLoop::ExcludeUserInputEvents;
     }

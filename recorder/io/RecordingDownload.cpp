@@ -8,6 +8,7 @@
 #include "recorder/io/RecorderNames.h"
 #include "recorder/io/RecorderProgress.h"
 #include "recorder/io/RecorderTexts.h"
+#include "recorder/io/ScopedRunFlag.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,13 +32,6 @@ constexpr qint64 kEventSliceMs = 5;
 constexpr int kByteWaitMs = 10;
 
 bool gRunning = false;
-
-struct RunningGuard {
-    RunningGuard() { gRunning = true; }
-    ~RunningGuard() { gRunning = false; }
-    RunningGuard(const RunningGuard&) = delete;
-    RunningGuard& operator=(const RunningGuard&) = delete;
-};
 
 QString T(const char* key) {
     return RecorderText(key);
@@ -63,6 +57,10 @@ RecordingDownload::Presence RecordingDownload::FilePresence(const char* fileName
                      {ansFileInfo, false}) != ExchangeResult::Answered)
         return Presence::Unknown;
     return FFrame.CRC() > 1 ? Presence::Present : Presence::Absent;
+}
+
+RecordingDownload::TransferError RecordingDownload::LinkError() const {
+    return FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected;
 }
 
 bool RecordingDownload::DeleteFile(const char* fileName) {
@@ -124,11 +122,11 @@ DownloadResult RecordingDownload::OnlyConfiguration() {
 RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName, QSaveFile& out,
                                                             int chunk, int pauseMs,
                                                             std::uint32_t* announced) {
-    const auto flags = FProgress.EventFlags();
+    // No window blocks clicks before the progress window is up: they wait until then.
     const ExchangeResult answer = FileExchange(FSerial, FFrame, reqFileRead, fileName,
-                                               FTimeouts.AnswerMs, {ansFileSize, false}, flags);
+                                               FTimeouts.AnswerMs, {ansFileSize, false});
     if (answer != ExchangeResult::Answered)
-        return FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected;
+        return LinkError();
     const std::uint32_t size = FFrame.FileSize();
     *announced = size;
 
@@ -137,6 +135,7 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
         TransferProgress& p;
         ~Finish() { p.Finish(); }
     } finish{FProgress};
+    const auto flags = FProgress.EventFlags();
     QCoreApplication::processEvents(flags);
 
     QElapsedTimer overall, stall, turn;
@@ -184,14 +183,14 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
 DownloadResult RecordingDownload::LeVLM() {
     if (gRunning)
         return {DownloadOutcome::Busy, {}, {}, {}, false, {}};
-    RunningGuard running;
+    const ScopedRunFlag running(gRunning);
 
     const Presence log = FilePresence(kLogFile);
     if (log == Presence::Unknown)
-        return Fail(FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected);
+        return Fail(LinkError());
     const Presence config = FilePresence(kConfigFile);
     if (config == Presence::Unknown)
-        return Fail(FSerial.Connected() ? TransferError::NoAnswer : TransferError::Disconnected);
+        return Fail(LinkError());
     if (log == Presence::Absent && config == Presence::Absent)
         return {DownloadOutcome::NothingOnScanner, {}, {}, {}, false, {}};
     if (log == Presence::Absent)

@@ -63,6 +63,8 @@ private:
     };
 
     Presence FilePresence(const char* fileName);
+    // Why an answer did not come: the scanner was silent, or the port closed.
+    TransferError LinkError() const;
     bool DeleteFile(const char* fileName);
     TransferError Receive(const char* fileName, QSaveFile& out, int chunk, int pauseMs,
                           std::uint32_t* announced);

@@ -6,6 +6,7 @@
 #include "link/FrameCommands.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/io/RecorderActions.h"
 #include "recorder/io/RecorderExchange.h"
 #include "recorder/io/RecorderTexts.h"
 
@@ -68,6 +69,11 @@ void ScannerDetection::TmrReadTimer() {
         FTickWhileBusy = true;
         return;
     }
+    // Opening the port would cut a recorder run off in the middle of its exchanges.
+    if (RecorderRunning()) {
+        FTmrRead->start(Timeouts.RetryMs);
+        return;
+    }
     const QStringList ports = ListPorts ? ListPorts() : QStringList();
     FSerial.SetBaudrate(57600);
     if (ports.isEmpty()) {
@@ -95,6 +101,8 @@ void ScannerDetection::ReportNoPermission(const QString& port) {
 
 IdentificationResult ScannerDetection::LeZentiq() {
     IdentificationResult result;
+    if (FBusy || RecorderRunning())
+        return result;
     FBusy = true;
     FTickWhileBusy = false;
     struct Done {

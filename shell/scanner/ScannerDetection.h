@@ -57,7 +57,7 @@ public:
     void USBOut();
     // One port search attempt.
     void TmrReadTimer();
-    // The identification on the open port.
+    // The identification on the open port; nothing while one or a recorder run is under way.
     IdentificationResult LeZentiq();
 
     // True while an identification or its download runs.

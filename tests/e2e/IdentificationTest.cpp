@@ -1,10 +1,13 @@
 // Finding and identifying the scanner: the port search, the language, the serial number, the
 // hand-over to the download, and what happens when answers or ports go missing.
 
+#include "RecorderTestSupport.h"
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/io/RecorderProgramming.h"
+#include "recorder/io/RecordingDownload.h"
 #include "shell/scanner/ScannerDetection.h"
 #include "shell/scanner/StatusBarTexts.h"
 #include "sim/ScannerSimulator.h"
@@ -14,6 +17,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -215,6 +220,111 @@ TEST_F(IdentificationTest, ReplugDuringTheDownloadIdentifiesAgain) {
     detection->USBIn();
     ASSERT_TRUE(SpinUntil([this] { return downloads == 2; }));
     EXPECT_TRUE(serial.Connected());
+}
+
+// An answer with a good checksum that ends before the field read from it is no answer.
+TEST_F(IdentificationTest, AnswersCutShortAreNotTaken) {
+    struct Case {
+        const char* name;
+        std::uint8_t cmd;
+        sim::Bytes payload;
+        int language;
+        int nrSerie;
+        int downloads;
+    };
+    const std::vector<Case> cases = {
+        {"serial number cut to two bytes", 0x69, {0x00, 0x2A}, 3, 555, 0},
+        {"identity cut before the language byte", 0x72, {0x03, 0x10, 0x04, 0x00, 0x07}, 3, 42, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ports.clear();
+        settings->setIdioma(3);
+        ASSERT_TRUE(settings->SaveToFile());
+        languages.SetActiveLanguage(3);
+        sim::ScannerSimulator& s = AddScanner(Scanner(42, 1));
+        const rectest::AnswerInstead cut(s, c.cmd, 0, c.payload);
+        detection->USBIn();
+        ASSERT_TRUE(Identified());
+        EXPECT_EQ(languages.ActiveLanguage(), c.language);
+        EXPECT_EQ(Reloaded().Idioma(), c.language);
+        EXPECT_EQ(Reloaded().nrSerie(), c.nrSerie);
+        EXPECT_EQ(downloads, c.downloads);
+    }
+}
+
+// A plug-in event while the recorder talks to the scanner must not reopen the port under it; the
+// search runs once the recorder is done.
+TEST_F(IdentificationTest, ArrivalDuringARecorderRunWaitsForItsEnd) {
+    const QString connection = QStringLiteral("identification-catalogue");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        ASSERT_TRUE(db.open());
+        for (const char* sql : {
+                 "create table informacao_solicitada (codigo_modelo, codigo_sistema, codigo_info)",
+                 "create table traducao_info_solicitada (codigo_info, codigo_idioma, titulo_info)",
+                 "create table opcoes_sistema_selecionado (codigo_info, codigo_idioma, "
+                 "titulo_opcao, codigo_resultado_opcao)",
+             })
+            ASSERT_TRUE(QSqlQuery(db).exec(QString::fromLatin1(sql)));
+    }
+    struct Case {
+        const char* name;
+        bool programming;
+    };
+    for (const Case c : {Case{"download", false}, Case{"programming", true}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ports.clear();
+        sim::Scenario scenario = Scanner(777, 0);
+        if (!c.programming)
+            scenario.files = {{0, "LOGFILE.LOG", sim::Bytes(500, 0x35)},
+                              {0, "DIAGFILE.LOG", sim::Bytes(51, 0x42)}};
+        sim::ScannerSimulator& s = AddScanner(scenario);
+        ASSERT_TRUE(serial.Open(ports.front()));
+        const auto resets = [&s] {
+            std::size_t n = 0;
+            for (const auto& e : s.transcript().Entries())
+                n += e.direction == sim::TranscriptEntry::Direction::In && e.Command() == 0x74;
+            return n;
+        };
+
+        rectest::PromptHook prompt;
+        prompt.dataEntries.push_back({1, QString::fromLatin1(c.programming ? "2017" : "ABC1234")});
+        std::size_t resetsDuringRun = 0;
+        prompt.hook = [&] {
+            detection->USBIn();
+            Spin(detection->Timeouts.RetryMs * 8);
+            resetsDuringRun = resets();
+        };
+        if (c.programming) {
+            ProgrammingSelection selection;
+            selection.id_sistema = 525; // asks for the year
+            selection.id_modelo = 700;
+            selection.progMultiplex = QStringLiteral("0A1B2C3D4E5F");
+            selection.ticked = {12};
+            RecorderProgramming programming(serial, frame, QSqlDatabase::database(connection),
+                                            rectest::ShortTimeouts());
+            EXPECT_EQ(programming.diagClick(selection), ProgrammingOutcome::Programmed);
+        } else {
+            rectest::ScriptedProgress progress;
+            RecordingDownload download(serial, frame, progress, dir.filePath(QStringLiteral("VLM")),
+                                       rectest::ShortTimeouts());
+            EXPECT_EQ(download.LeVLM().outcome, DownloadOutcome::Stored);
+        }
+        EXPECT_EQ(prompt.dataRequests.size(), 1u);
+        EXPECT_EQ(resetsDuringRun, 0u);
+        EXPECT_EQ(downloads, 0);
+        ASSERT_TRUE(SpinUntil([&] { return resets() == 1; }));
+        ASSERT_TRUE(
+            SpinUntil([this] { return !detection->Busy() && !detection->TmrRead()->isActive(); }));
+        EXPECT_EQ(downloads, 1);
+    }
+    QSqlDatabase::removeDatabase(connection);
 }
 
 TEST(StatusBarTextsTest, PanelsFollowSettingsAndIdentity) {

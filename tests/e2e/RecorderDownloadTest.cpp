@@ -116,6 +116,8 @@ TEST_F(RecorderDownloadTest, StoresExactCopiesUnderPlateAndTimeThenDeletes) {
         // The deletes come only after the reads.
         const std::vector<int> requests = Requests();
         EXPECT_EQ(requests, (std::vector<int>{0xB2, 0xB2, 0xB1, 0xB1, 0xBD, 0xBD}));
+        // Clicks wait while no progress window blocks them.
+        EXPECT_EQ(progress.flagsWhileHidden, 0);
         for (const QString& f : Folder())
             QFile::remove(Path(f));
         presenter.dataRequests.clear();
@@ -167,15 +169,58 @@ TEST_F(RecorderDownloadTest, ExistingRecordingIsNeverOverwritten) {
     EXPECT_EQ(Read(r.vlmPath), Q(log));
 }
 
+// The recordings folder is made when missing; one that cannot be made stops the download before
+// anything is read from the scanner.
+TEST_F(RecorderDownloadTest, RecordingsFolderMissingOrUnusable) {
+    QFile blocker(Path(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        const char* name;
+        QString folder;
+        DownloadOutcome outcome;
+    };
+    const Case cases[] = {
+        {"missing", Path(QStringLiteral("VLM")), DownloadOutcome::Stored},
+        {"below a file", Path(QStringLiteral("not-a-folder/VLM")), DownloadOutcome::Failed},
+        {"no data root", QString(), DownloadOutcome::Failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScanner();
+        Hold(kLog, log);
+        Hold(kCfg, cfg);
+        Plate("ABC1234");
+        RecordingDownload d(serial, frame, progress, c.folder, ShortTimeouts());
+        const DownloadResult r = d.LeVLM();
+        EXPECT_EQ(r.outcome, c.outcome);
+        const bool stored = c.outcome == DownloadOutcome::Stored;
+        EXPECT_EQ(ScannerHas(kLog), !stored);
+        EXPECT_EQ(FileRequests(0xB1, kLog), stored ? 1u : 0u);
+        if (stored) {
+            EXPECT_EQ(Read(r.vlmPath), Q(log));
+        }
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
 // Every way a transfer can break leaves the scanner's files and nothing on disk.
 TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing) {
     using TF = sim::TransferFault;
     using FR = sim::FaultRule;
+    // An answer with a good checksum that ends before its fields.
+    struct ShortAnswer {
+        std::uint8_t cmd;
+        int nth;
+        Bytes payload;
+    };
     struct Case {
         const char* name;
         std::optional<TF> transfer;
         std::optional<FR> rule;
         qint64 cancelAt;
+        std::optional<ShortAnswer> cut = std::nullopt;
     };
     const Case cases[] = {
         {"recording stalls", TF{kLog, 1500, TF::Action::Stall}, std::nullopt, -1},
@@ -190,6 +235,10 @@ TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing)
          FR{0xB1, FR::Action::HalfFrame, 1, 1, 0}, -1},
         {"presence answer missing", std::nullopt, FR{0xB2, FR::Action::Silence, 1, 1, 0}, -1},
         {"cancelled by the user", std::nullopt, std::nullopt, 1000},
+        {"recording's size answer without its size", std::nullopt, std::nullopt, -1,
+         ShortAnswer{0xB1, 0, {0x00}}},
+        {"recording's presence answer without its CRC", std::nullopt, std::nullopt, -1,
+         ShortAnswer{0xB2, 0, {0x00, 0x00, 0x00}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -203,9 +252,15 @@ TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing)
             scanner->AddTransferFault(*c.transfer);
         if (c.rule)
             scanner->AddFaultRule(*c.rule);
+        std::optional<AnswerInstead> cut;
+        if (c.cut)
+            cut.emplace(*scanner, c.cut->cmd, c.cut->nth, c.cut->payload);
         progress.cancelAt = c.cancelAt;
+        presenter.dataEntries.clear();
         Plate("ABC1234");
         presenter.messages.clear();
+        // Yes to any question, such as deleting a configuration that looks alone.
+        presenter.buttons = {1, 1};
         const DownloadResult r = Download();
         EXPECT_EQ(r.outcome, DownloadOutcome::Failed);
         EXPECT_FALSE(r.scannerFilesDeleted);
@@ -222,28 +277,18 @@ TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing)
 }
 
 // A second download asked for while one runs (from a dialog's event loop) does nothing.
-class ReentrantPresenter : public ScriptedDialogPresenter {
-public:
-    DataEntryResult EnterData(const DataEntryRequest& request) override {
-        if (inner)
-            innerResult = inner();
-        return ScriptedDialogPresenter::EnterData(request);
-    }
-    std::function<DownloadResult()> inner;
-    std::optional<DownloadResult> innerResult;
-};
-
 TEST_F(RecorderDownloadTest, OnlyOneDownloadRunsAtATime) {
     StartScanner();
     Hold(kLog, log);
     Hold(kCfg, cfg);
-    ReentrantPresenter reentrant;
+    PromptHook reentrant;
     reentrant.dataEntries.push_back({1, "ABC1234"});
-    reentrant.inner = [this] { return Download(); };
+    std::optional<DownloadResult> inner;
+    reentrant.hook = [&] { inner = Download(); };
     const DownloadResult r = Download();
     EXPECT_EQ(r.outcome, DownloadOutcome::Stored);
-    ASSERT_TRUE(reentrant.innerResult.has_value());
-    EXPECT_EQ(reentrant.innerResult->outcome, DownloadOutcome::Busy);
+    ASSERT_TRUE(inner.has_value());
+    EXPECT_EQ(inner->outcome, DownloadOutcome::Busy);
     EXPECT_FALSE(RecordingDownload::Running());
 }
 

@@ -5,6 +5,7 @@
 #include "RecorderTestSupport.h"
 #include "data/MessageDlg.h"
 #include "recorder/io/RecorderTexts.h"
+#include "recorder/io/RecordingDownload.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -135,6 +136,27 @@ TEST_F(RecorderProgrammingTest, MissingAnswerIsAnError) {
     }
 }
 
+// An answer that comes after its time-out is no answer to the next run's request: the next run
+// goes through.
+TEST_F(RecorderProgrammingTest, LateAnswerDoesNotSpoilTheNextRun) {
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        int request;
+    };
+    for (const Case c : {Case{"late identity", 0x72}, Case{"late old-recording check", 0xB2}}) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        scanner->AddFaultRule(FR{c.request, FR::Action::Delay, 0, 1, 2500});
+        EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Failed);
+        ASSERT_TRUE(SpinUntil([this] { return serial.BytesIn() > 0; }));
+        EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Programmed);
+        EXPECT_EQ(Stored().size(), 51u);
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
 TEST_F(RecorderProgrammingTest, RecordingStillOnTheScannerRefusesProgramming) {
     struct Case {
         int button;
@@ -252,6 +274,46 @@ TEST_F(RecorderProgrammingTest, YearPromptCancelledEndsSilently) {
     EXPECT_EQ(Program(Selection(107)), ProgrammingOutcome::Cancelled);
     EXPECT_TRUE(presenter.messages.empty());
     EXPECT_FALSE(ScannerHas(kCfg));
+}
+
+// "Programar VLM" reached from a dialog's event loop while the recorder already talks to the
+// scanner does nothing.
+TEST_F(RecorderProgrammingTest, NoRunStartsWhileAnotherIsUnderWay) {
+    struct Case {
+        const char* name;
+        bool outerDownload;
+    };
+    for (const Case c :
+         {Case{"during a programming run", false}, Case{"during a download", true}}) {
+        SCOPED_TRACE(c.name);
+        Connect();
+        if (c.outerDownload) {
+            Hold(kLog, Bytes(100, 0x35));
+            Hold(kCfg, Bytes(51, 0x77));
+        }
+        PromptHook prompt;
+        prompt.dataEntries.push_back(
+            {1, QString::fromLatin1(c.outerDownload ? "ABC1234" : "2017")});
+        std::optional<ProgrammingOutcome> inner;
+        std::size_t requestsByInner = 0;
+        prompt.hook = [&] {
+            const std::size_t before = Requests().size();
+            inner = Program(Selection());
+            requestsByInner = Requests().size() - before;
+        };
+        if (c.outerDownload) {
+            ScriptedProgress progress;
+            RecordingDownload download(serial, frame, progress, dir.path(), ShortTimeouts());
+            EXPECT_EQ(download.LeVLM().outcome, DownloadOutcome::Stored);
+        } else {
+            EXPECT_EQ(Program(Selection(525)), ProgrammingOutcome::Programmed);
+        }
+        EXPECT_EQ(inner, ProgrammingOutcome::Busy);
+        EXPECT_EQ(requestsByInner, 0u);
+        EXPECT_FALSE(RecorderProgramming::Running());
+        serial.Close();
+        scanner->Stop();
+    }
 }
 
 TEST_F(RecorderProgrammingTest, TooManyQuestionsAreRefusedBeforeAnyIsAsked) {

@@ -19,8 +19,10 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace rectest {
 
@@ -44,7 +46,9 @@ inline Bytes Pattern(std::size_t size, std::uint8_t seed) {
     return b;
 }
 
-// A progress window that asks to cancel once the position reaches cancelAt.
+// A progress window that asks to cancel once the position reaches cancelAt. It counts the times
+// its event flags were asked for while it was not up: the real one lets clicks through only
+// because its modality blocks every other window.
 class ScriptedProgress : public TransferProgress {
 public:
     void Start(const QString&, const QString& text, qint64 maximum) override {
@@ -52,13 +56,24 @@ public:
         texts.push_back(text);
         maxima.push_back(maximum);
         position = 0;
+        shown = true;
     }
     void SetPosition(qint64 p) override { position = p; }
     bool Canceled() const override { return cancelAt >= 0 && position >= cancelAt; }
-    void Finish() override { ++finishes; }
+    void Finish() override {
+        ++finishes;
+        shown = false;
+    }
+    QEventLoop::ProcessEventsFlags EventFlags() const override {
+        if (!shown)
+            ++flagsWhileHidden;
+        return QEventLoop::ExcludeUserInputEvents;
+    }
 
     qint64 cancelAt = -1;
     qint64 position = 0;
+    bool shown = false;
+    mutable int flagsWhileHidden = 0;
     int starts = 0;
     int finishes = 0;
     QStringList texts;
@@ -126,6 +141,49 @@ public:
     TFrame frame;
     TSerial serial;
     std::unique_ptr<sim::ScannerSimulator> scanner;
+};
+
+// A scripted presenter whose data-entry prompts run hook while they are up, as a modal dialog's
+// event loop runs timers, device events and posted events.
+class PromptHook : public ScriptedDialogPresenter {
+public:
+    DataEntryResult EnterData(const DataEntryRequest& request) override {
+        if (hook)
+            hook();
+        return ScriptedDialogPresenter::EnterData(request);
+    }
+    std::function<void()> hook;
+};
+
+// Stands in for the scanner's answer to one request: the scanner's own answer to the nth (from 0)
+// request cmd is withheld, and a frame with the same command and the given payload goes out in
+// its place, with a good checksum.
+class AnswerInstead {
+public:
+    AnswerInstead(sim::ScannerSimulator& scanner, std::uint8_t cmd, int nth, Bytes payload) {
+        scanner.AddFaultRule({cmd, sim::FaultRule::Action::Silence, nth, 1, 0});
+        FThread = std::thread([&scanner, cmd, nth, payload = std::move(payload)] {
+            const auto isRequest = [cmd](const sim::TranscriptEntry& e) {
+                return e.direction == sim::TranscriptEntry::Direction::In &&
+                       e.kind == sim::TranscriptEntry::Kind::Frame && e.Command() == cmd;
+            };
+            std::size_t from = 0;
+            for (int i = 0; i <= nth; ++i) {
+                const long at =
+                    scanner.transcript().WaitFor(isRequest, std::chrono::seconds(15), from);
+                if (at < 0)
+                    return;
+                from = static_cast<std::size_t>(at) + 1;
+            }
+            scanner.SendFrame(cmd, payload);
+        });
+    }
+    ~AnswerInstead() { FThread.join(); }
+    AnswerInstead(const AnswerInstead&) = delete;
+    AnswerInstead& operator=(const AnswerInstead&) = delete;
+
+private:
+    std::thread FThread;
 };
 
 // Runs the event loop until done() or the time is up.

@@ -1,0 +1,294 @@
+// The main window with a simulated scanner on its port search: identification, the download of a
+// finished recording, "Programar VLM" on a system page, the status bar and the recordings tile.
+
+#include "MainWindowFixture.h"
+
+#include "data/ScriptedDialogPresenter.h"
+#include "data/TDiagFLX.h"
+#include "data/TextTable.h"
+#include "recorder/io/RecorderTexts.h"
+#include "shell/ShellGlobals.h"
+#include "shell/TfrmAdaptador.h"
+#include "shell/TparametroFrame.h"
+#include "shell/scanner/ScannerDetection.h"
+#include "sim/Recording.h"
+#include "sim/ScannerSimulator.h"
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <functional>
+
+namespace {
+
+using sim::Bytes;
+
+bool SpinUntil(const std::function<bool()>& done, int ms = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    return true;
+}
+
+Bytes FileBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray data = file.readAll();
+    return Bytes(data.begin(), data.end());
+}
+
+int Word(const Bytes& b, std::size_t at) {
+    return b[at] << 8 | b[at + 1];
+}
+
+sim::RecordingPair SmallRecording() {
+    sim::RecordingSpec spec;
+    spec.samples = 400;
+    spec.faultBatchEvery = 150;
+    return sim::GenerateRecording(spec);
+}
+
+class MainWindowScanner : public MainWindowFixture {
+protected:
+    void SetUp() override {
+        MainWindowFixture::SetUp();
+        CopyCatalogue();
+        // The recorder needs twelve-character adapter programming strings.
+        PatchCatalogue(QStringLiteral("update adaptadores set programacao_v3 = '00' || "
+                                      "programacao_v3 || '05' where length(programacao_v3) = 8"));
+    }
+    void TearDown() override {
+        window.reset();
+        Pump();
+        scanner.reset();
+        qunsetenv("MOTRIX3_SCANNER_PORT");
+        MainWindowFixture::TearDown();
+    }
+
+    void PatchCatalogue(const QString& sql) {
+        const QString name = QStringLiteral("catalogue-patch");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(home.filePath(QStringLiteral("db/catalogo.db")));
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(sql));
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    // Starts the simulator, points the port search at it and opens the main window, which finds
+    // and identifies it.
+    void StartWith(sim::Scenario scenario) {
+        scanner = std::make_unique<sim::ScannerSimulator>(std::move(scenario));
+        std::string error;
+        ASSERT_TRUE(scanner->Start(&error)) << error;
+        qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner->SlavePath()));
+        Open();
+        window->ConnectRecorder({});
+        ScannerDetectionTimeouts& t = window->Detection()->Timeouts;
+        t.SettleMs = 50;
+        t.AnswerMs = 3000;
+    }
+
+    // The identification (and the download it runs) has ended: the status bar shows the
+    // simulated scanner's firmware, which only its identity answer brings.
+    bool Identified() {
+        const QString firmware = LangText(QStringLiteral("IDS_35")) + QStringLiteral("0316");
+        return SpinUntil([this, firmware] {
+            return window->SBPanels[3]->text() == firmware && !window->Detection()->Busy() &&
+                   window->ScrollBox->isEnabled();
+        });
+    }
+
+    bool ScannerHas(const char* name) const { return scanner->File(0, name).has_value(); }
+
+    QStringList Recordings() const {
+        return QDir(home.filePath(QStringLiteral("VLM"))).entryList(QDir::Files, QDir::Name);
+    }
+
+    QString LastMessage() const {
+        return presenter.messages.empty() ? QString() : presenter.messages.back().Msg;
+    }
+
+    // Walks to the system page of a model whose first adapter records.
+    void OpenSystemPage() {
+        TapMake(QStringLiteral("Chevrolet"));
+        Tap(QStringLiteral("Onix"));
+        Tap(QStringLiteral(" 1.0 Flex"));
+        Tap(QStringLiteral("Injeção Magneti Marelli IAW 4AF (2012 ►)"));
+        ASSERT_NE(window->ParametroFrame(), nullptr);
+    }
+    QList<TfrmAdaptador*> Adaptadores() const { return Children<TfrmAdaptador>(); }
+
+    // Presses "Programar VLM" on the first adapter tile and waits for the run's last message.
+    bool Programar() {
+        const std::size_t before = presenter.messages.size();
+        Adaptadores().first()->btnDiag->click();
+        return SpinUntil([&] { return presenter.messages.size() > before; }) &&
+               SpinUntil([this] { return !window->Detection()->Busy(); });
+    }
+
+    ScriptedDialogPresenter presenter;
+    std::unique_ptr<sim::ScannerSimulator> scanner;
+};
+
+TEST_F(MainWindowScanner, StartIdentifiesTheScannerAndBringsItsRecordingHome) {
+    const sim::RecordingPair pair = SmallRecording();
+    sim::Scenario scenario;
+    sim::HoldRecording(scenario, pair);
+    presenter.dataEntries.push_back({1, QStringLiteral("ABC1234")});
+    StartWith(std::move(scenario));
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(DiagFLX->nrSerie(), 1234567);
+
+    // The status bar shows the scanner just identified.
+    EXPECT_EQ(window->SBPanels[0]->text(), LangText(QStringLiteral("IDS_17")) + "1234567");
+    EXPECT_EQ(window->SBPanels[2]->text(), LangText(QStringLiteral("IDS_37")) + "7");
+
+    // The plate was asked and names the stored pair, an exact copy of the scanner's files.
+    ASSERT_EQ(presenter.dataRequests.size(), 1u);
+    EXPECT_EQ(presenter.dataRequests[0].TamanhoDados, 7);
+    const QStringList stored = Recordings();
+    ASSERT_EQ(stored.size(), 2) << stored.join(QLatin1Char(' ')).toStdString();
+    const QRegularExpression name(QStringLiteral("^ABC1234_\\d{14}\\.(CFG|VLM)$"));
+    for (const QString& file : stored)
+        EXPECT_TRUE(name.match(file).hasMatch()) << file.toStdString();
+    const QString vlm = home.filePath(QStringLiteral("VLM/") + stored[1]);
+    const QString cfg = home.filePath(QStringLiteral("VLM/") + stored[0]);
+    EXPECT_EQ(FileBytes(vlm), pair.log);
+    EXPECT_EQ(FileBytes(cfg), pair.config);
+
+    // Deleted on the scanner only now; the user was told the name.
+    EXPECT_FALSE(ScannerHas(sim::kLogFileName));
+    EXPECT_FALSE(ScannerHas(sim::kConfigFileName));
+    EXPECT_TRUE(LastMessage().contains(stored[1].chopped(4))) << LastMessage().toStdString();
+}
+
+TEST_F(MainWindowScanner, ProgrammingWaitsForAPendingRecordingThenWritesTheTickedParameters) {
+    StartWith(sim::Scenario{});
+    ASSERT_TRUE(Identified());
+    EXPECT_TRUE(presenter.dataRequests.empty()); // nothing to download at start
+    OpenSystemPage();
+    TParametroListView* lv = window->ParametroFrame()->lv;
+    for (int row : {0, 2, 3})
+        ASSERT_TRUE(lv->ToggleRow(row));
+    const QList<int> ticked = lv->CheckedCodes();
+    ASSERT_EQ(ticked.size(), 3);
+
+    // The scanner recorded meanwhile: refused, and the offered download stores the recording.
+    const sim::RecordingPair pair = SmallRecording();
+    scanner->PutFile({0, sim::kLogFileName, pair.log});
+    scanner->PutFile({0, sim::kConfigFileName, pair.config});
+    presenter.buttons = {1, 1};
+    presenter.dataEntries.push_back({1, QStringLiteral("XYZ9876")});
+    ASSERT_TRUE(Programar());
+    ASSERT_GE(presenter.messages.size(), 2u);
+    EXPECT_EQ(presenter.messages[presenter.messages.size() - 2].Msg,
+              RecorderText("REC_RECORDING_PENDING"));
+    EXPECT_EQ(Recordings().size(), 2);
+    EXPECT_FALSE(ScannerHas(sim::kConfigFileName));
+
+    // Now the configuration goes onto the scanner.
+    ASSERT_TRUE(Programar());
+    EXPECT_EQ(LastMessage(), RecorderText("IDS_249"));
+    const auto written = scanner->File(0, sim::kConfigFileName);
+    ASSERT_TRUE(written.has_value());
+    const Bytes& config = *written;
+    ASSERT_EQ(config.size(), sim::kConfigSize);
+    EXPECT_EQ(Word(config, 0), window->id_sistema);
+    EXPECT_EQ(Word(config, 2), Adaptadores().first()->Selecao().codigoModeloDiag);
+    EXPECT_EQ(Bytes(config.begin() + 4, config.begin() + 9), Bytes({0x01, 0x01, 0x02, 0x03, 0x05}));
+    for (int slot = 0; slot < 8; ++slot)
+        EXPECT_EQ(Word(config, 9 + 2 * slot), slot < ticked.size() ? ticked[slot] : 0xFFFF)
+            << "slot " << slot;
+    EXPECT_EQ(Word(config, 49), window->id_modelo);
+    EXPECT_FALSE(ScannerHas(sim::kLogFileName));
+}
+
+TEST_F(MainWindowScanner, ProgrammingRefusedWritesNothing) {
+    struct Case {
+        const char* name;
+        std::function<void(TfrmMotrix3&)> before;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"nothing ticked", [](TfrmMotrix3&) {}, "IDS_226"},
+        {"scanner unplugged",
+         [](TfrmMotrix3& w) {
+             w.ParametroFrame()->lv->ToggleRow(0);
+             w.USBOut();
+         },
+         "IDS_220"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartWith(sim::Scenario{});
+        ASSERT_TRUE(Identified());
+        OpenSystemPage();
+        c.before(*window);
+        ASSERT_TRUE(Programar());
+        EXPECT_EQ(LastMessage(), RecorderText(c.message));
+        EXPECT_FALSE(ScannerHas(sim::kConfigFileName));
+        window.reset();
+        Pump();
+        scanner.reset();
+        presenter.messages.clear();
+    }
+}
+
+// Counts the panel's pixels that are clearly red and clearly green.
+std::pair<int, int> RedAndGreen(QWidget* panel) {
+    const QImage image = panel->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int red = 0, green = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 90 && c.blue() < 90 ? 1 : 0;
+            green += c.green() > 90 && c.red() < 60 && c.blue() < 60 ? 1 : 0;
+        }
+    }
+    return {red, green};
+}
+
+TEST_F(MainWindowFixture, BluetoothPanelIsGreenWithAPortAndRedWithoutUnderEveryStyle) {
+    CopyCatalogue();
+    Open();
+    for (const char* style : {"Windows", "Glossy", "Sky"}) {
+        for (const bool hasPort : {false, true}) {
+            SCOPED_TRACE(std::string(style) + (hasPort ? " with port" : " without port"));
+            SetActiveStyle(QString::fromLatin1(style));
+            DiagFLX->setBTCommPort(hasPort ? QStringLiteral("rfcomm0") : QString());
+            window->MostraStatus();
+            Pump();
+            const auto [red, green] = RedAndGreen(window->SBPanels[1]);
+            EXPECT_GT(hasPort ? green : red, 5);
+            EXPECT_EQ(hasPort ? red : green, 0);
+        }
+    }
+}
+
+TEST_F(MainWindowFixture, RecordingsTileOpensTheStoredRecordingOnce) {
+    CopyCatalogue();
+    Open();
+    std::vector<QWidget*> parents;
+    const auto open = [&parents](QWidget* parent) { parents.push_back(parent); };
+    window->ConnectRecorder(open);
+    window->ConnectRecorder(open); // a second wiring changes nothing
+    TapMake(QStringLiteral("Gráficos VLM"));
+    ASSERT_EQ(parents.size(), 1u);
+    EXPECT_EQ(parents[0], window.get());
+}
+
+} // namespace
