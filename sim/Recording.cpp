@@ -4,9 +4,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
-#include <numbers>
 
 namespace sim {
 
@@ -31,56 +29,77 @@ Bytes ConfigRecord(const RecordingSpec& spec) {
     };
     put16(0, spec.systemCode);
     put16(2, spec.modelDiagCode);
-    for (std::size_t i = 4; i < 9; ++i)
-        c[i] = 0x00; // adapter programming: none
+    std::copy(spec.adapterProgramming.begin(), spec.adapterProgramming.end(), c.begin() + 4);
     for (std::size_t i = 0; i < spec.parameters.size() && i < 8; ++i)
         put16(9 + 2 * i, spec.parameters[i]);
+    if (spec.year) {
+        c[25] = recgen::demo::kYearSlotCode;
+        put16(26, *spec.year);
+    }
     put16(49, spec.modelCode);
     return c;
 }
 
+// One fault list of the demo drive, ended by 0x37 and its time mark.
+void PutFaultBatch(Bytes& log, std::uint16_t diagModel, std::uint64_t batch, std::uint64_t t) {
+    namespace demo = recgen::demo;
+    const int faults = demo::FaultsInBatch(batch);
+    Bytes payload;
+    PutU16BE(payload, diagModel);
+    payload.insert(payload.end(),
+                   {0x00, 0x00, demo::kEngineSpeedFault.group, 0x01, demo::kEngineSpeedFault.code});
+    PutFrame(log, 0x36, payload);
+    if (faults >= 2) {
+        payload.assign({0x01, 0x00, static_cast<std::uint8_t>(demo::kThermostatFault.size())});
+        payload.insert(payload.end(), demo::kThermostatFault.begin(), demo::kThermostatFault.end());
+        payload.insert(payload.end(), {demo::kThermostatFaultState, 0x00});
+        PutFrame(log, 0x16, payload);
+    }
+    if (faults >= 3) {
+        payload.clear();
+        PutU16BE(payload, diagModel);
+        payload.insert(payload.end(), demo::kUnknownFault.begin(), demo::kUnknownFault.end());
+        PutFrame(log, 0x34, payload);
+    }
+    payload.clear();
+    PutU16BE(payload, diagModel);
+    PutFrame(log, 0x37, payload);
+    PutU64LE(log, t);
+}
+
 } // namespace
+
+std::vector<std::uint16_t> RecordingSpec::DemoParameterCodes() {
+    std::vector<std::uint16_t> codes;
+    for (const recgen::demo::Channel& c : recgen::demo::kChannels)
+        codes.push_back(c.code);
+    return codes;
+}
 
 RecordingPair GenerateRecording(const RecordingSpec& spec) {
     RecordingPair pair;
     pair.config = ConfigRecord(spec);
-    const std::size_t count = std::min<std::size_t>(spec.parameters.size(), 8);
+    const std::size_t count = std::min(spec.parameters.size(), recgen::demo::kChannels.size());
     Bytes& log = pair.log;
-    log.reserve(std::size_t{spec.samples} * (20 + 7 * count));
+    log.reserve(std::size_t{spec.samples} * (16 + 7 * count));
     Bytes payload;
     for (std::uint32_t i = 0; i < spec.samples; ++i) {
         const std::uint64_t t = std::uint64_t{i} * spec.intervalMs;
-        if (spec.faultBatchEvery != 0 && i % spec.faultBatchEvery == 0) {
-            // Two faults of the first kind and one of the group kind, then the end of the list.
-            payload.clear();
-            PutU16BE(payload, spec.modelDiagCode);
-            payload.insert(payload.end(),
-                           {0x00, 0x00, 0x00, 0x02, 0x01, 0x52, 0x23, 0x03, 0x22, 0x01});
-            PutFrame(log, 0x32, payload);
-            payload.clear();
-            PutU16BE(payload, spec.modelDiagCode);
-            payload.insert(payload.end(), {0x00, 0x00, 0x03, 0x01, 0x85});
-            PutFrame(log, 0x36, payload);
-            payload.clear();
-            PutU16BE(payload, spec.modelDiagCode);
-            PutFrame(log, 0x37, payload);
-            PutU64LE(log, t);
-        } else {
-            payload.clear();
-            PutU16BE(payload, spec.modelDiagCode);
-            PutFrame(log, 0x39, payload);
-            PutU64LE(log, t);
-        }
         payload.clear();
         PutU16BE(payload, spec.modelDiagCode);
+        PutFrame(log, 0x39, payload);
+        PutU64LE(log, t);
+        // The faults a 0x37 ends carry the time before it; its own mark repeats this one.
+        if (spec.faultBatchEvery != 0 && i % spec.faultBatchEvery == spec.faultBatchEvery / 2)
+            PutFaultBatch(log, spec.modelDiagCode, i / spec.faultBatchEvery, t);
+        payload.clear();
+        PutU16BE(payload, spec.modelDiagCode);
+        const double seconds = static_cast<double>(t) / 1000.0;
         for (std::size_t p = 0; p < count; ++p) {
-            const double phase = 2 * std::numbers::pi * static_cast<double>(t) /
-                                 (4000.0 + 1500.0 * static_cast<double>(p));
-            const float value =
-                static_cast<float>(50.0 * static_cast<double>(p + 1) + 20.0 * std::sin(phase));
+            const recgen::demo::Channel& channel = recgen::demo::kChannels[p];
             PutU16BE(payload, spec.parameters[p]);
-            payload.push_back(0x21);
-            PutU32BE(payload, FloatBits(value));
+            payload.push_back(channel.format);
+            PutU32BE(payload, FloatBits(recgen::demo::ChannelValue(channel, seconds)));
         }
         PutFrame(log, 0x35, payload);
     }

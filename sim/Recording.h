@@ -5,9 +5,11 @@
 // generated here or read from a stored ".VLM"/".CFG" pair.
 
 #include "sim/Scenario.h"
+#include "tools/recgen/DemoVehicle.h"
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -18,14 +20,21 @@ inline constexpr const char* kLogFileName = "LOGFILE.LOG";
 inline constexpr const char* kConfigFileName = "DIAGFILE.LOG";
 inline constexpr std::size_t kConfigSize = 51;
 
+// Unless changed, the demo vehicle's system with its eight parameters that have limits. Slot k
+// carries the demo vehicle's k-th signal in that signal's format, whatever code it is given.
 struct RecordingSpec {
-    std::uint16_t systemCode = 700;
-    std::uint16_t modelCode = 700;
-    std::uint16_t modelDiagCode = 0x0700;
-    std::vector<std::uint16_t> parameters = {0x000C, 0x000D, 0x0005, 0x0042}; // at most 8
-    std::uint32_t samples = 6000;         // one 0x35 record per sample
-    std::uint32_t intervalMs = 100;       // time between samples; time marks count milliseconds
-    std::uint32_t faultBatchEvery = 3000; // a fault list every this many samples (0: none)
+    std::uint16_t systemCode = recgen::demo::kSystem;
+    std::uint16_t modelCode = recgen::demo::kModel;
+    std::uint16_t modelDiagCode = recgen::demo::kDiagModel;
+    std::array<std::uint8_t, 5> adapterProgramming = recgen::demo::kAdapterProgramming;
+    std::vector<std::uint16_t> parameters = DemoParameterCodes(); // at most 8
+    std::optional<std::uint16_t> year = recgen::demo::kYear;      // answer slot 0 when set
+    std::uint32_t samples = 6000;                                 // one 0x35 record per sample
+    std::uint32_t intervalMs = 100; // time between samples; time marks count milliseconds
+    // A fault list in the middle of every this many samples (0: none).
+    std::uint32_t faultBatchEvery = 2000;
+
+    static std::vector<std::uint16_t> DemoParameterCodes();
 };
 
 struct RecordingPair {

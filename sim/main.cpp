@@ -52,7 +52,9 @@ int main(int argc, char** argv) {
         QStringLiteral("FILE.VLM"));
     const QCommandLineOption demoOpt(
         QStringLiteral("demo-recording"),
-        QStringLiteral("Hold a generated finished recording of the given minutes (10 Hz)."),
+        QStringLiteral("Hold a generated finished recording of the given minutes (10 Hz): a "
+                       "drive of the demo catalogue's Onix 1.4 LTZ, its injection's eight "
+                       "parameters with limits, and three fault lists."),
         QStringLiteral("MINUTES"));
     const QCommandLineOption eofOpt(QStringLiteral("until-eof"),
                                     QStringLiteral("Also stop when standard input closes."));
@@ -85,6 +87,7 @@ int main(int argc, char** argv) {
             return Fail(QStringLiteral("--demo-recording takes 1 to 1440 minutes"));
         sim::RecordingSpec spec;
         spec.samples = minutes * 600;
+        spec.faultBatchEvery = spec.samples / 3;
         sim::HoldRecording(scenario, sim::GenerateRecording(spec));
     }
 

@@ -1261,6 +1261,15 @@ INSERT INTO traducao_falhas (codigo_grupo_falhas, codigo_falha_scanner, codigo_i
     (11, 592, 2, ''),
     (11, 592, 3, '');
 
+-- A code that the injection of system 107 reports as text ("1234"), found by its cod_hexa.
+INSERT INTO falhas (codigo_grupo_falhas, codigo_falha_scanner, codigo_falha_pc, cod_hexa) VALUES
+    (15, 4660, 'P1234', '1234');
+
+INSERT INTO traducao_falhas (codigo_grupo_falhas, codigo_falha_scanner, codigo_idioma, titulo_falha) VALUES
+    (15, 4660, 1, 'Válvula termostática - aquecimento lento do motor'),
+    (15, 4660, 2, 'Válvula termostática - calentamiento lento del motor'),
+    (15, 4660, 3, 'Thermostat - slow engine warm-up');
+
 -- Extra fault messages (4 is blank and adds nothing).
 INSERT INTO mensagens_adicionais_falhas (codigo_mensagem, codigo_idioma, titulo_mensagem) VALUES
     (1, 1, 'Circuito aberto'),

@@ -3,9 +3,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <bit>
+#include <map>
 
 namespace {
 
@@ -106,10 +111,18 @@ TEST(Recording, GeneratedPairHasTheRecorderLayout) {
     const auto pair = sim::GenerateRecording(spec);
 
     ASSERT_EQ(pair.config.size(), sim::kConfigSize);
-    EXPECT_EQ(pair.config[0] << 8 | pair.config[1], 700);
+    EXPECT_EQ(pair.config[0] << 8 | pair.config[1], spec.systemCode);
+    EXPECT_EQ(pair.config[2] << 8 | pair.config[3], spec.modelDiagCode);
+    EXPECT_EQ(Bytes(pair.config.begin() + 4, pair.config.begin() + 9),
+              Bytes(spec.adapterProgramming.begin(), spec.adapterProgramming.end()));
     EXPECT_EQ(Bytes(pair.config.begin() + 9, pair.config.begin() + 17),
               (Bytes{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0xFF, 0xFF}));
-    EXPECT_EQ(pair.config[49] << 8 | pair.config[50], 700);
+    // The year in answer slot 0, the other seven unused.
+    EXPECT_EQ(Bytes(pair.config.begin() + 25, pair.config.begin() + 28),
+              (Bytes{0x43, static_cast<std::uint8_t>(*spec.year >> 8),
+                     static_cast<std::uint8_t>(*spec.year & 0xFF)}));
+    EXPECT_EQ(Bytes(pair.config.begin() + 28, pair.config.begin() + 49), Bytes(21, 0xFF));
+    EXPECT_EQ(pair.config[49] << 8 | pair.config[50], spec.modelCode);
 
     std::size_t at = 0, values = 0, batches = 0;
     std::uint64_t lastMark = 0;
@@ -164,6 +177,222 @@ TEST(Recording, LoadsAStoredPairAndHoldsIt) {
     write("lonely.vlm", "x");
     EXPECT_FALSE(sim::LoadRecordingPair(dir.filePath(QStringLiteral("lonely.vlm")), &error));
     EXPECT_TRUE(error.contains(QLatin1String("configuration")));
+}
+
+// The rows one table gets in an SQL script of INSERT statements, each by column name, quotes
+// removed. Enough for the demo catalogue's script: plain values, strings with doubled quotes.
+std::vector<QHash<QString, QString>> InsertedRows(const QString& script, const QString& table) {
+    std::vector<QHash<QString, QString>> rows;
+    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (");
+    for (qsizetype at = script.indexOf(head); at >= 0; at = script.indexOf(head, at)) {
+        at += head.size();
+        const qsizetype close = script.indexOf(QLatin1Char(')'), at);
+        QStringList columns = script.mid(at, close - at).split(QLatin1Char(','));
+        for (QString& c : columns)
+            c = c.trimmed();
+        at = script.indexOf(QLatin1String("VALUES"), close) + 6;
+        QStringList values;
+        QString value;
+        bool quoted = false;
+        bool inRow = false;
+        for (; at < script.size(); ++at) {
+            const QChar ch = script[at];
+            if (quoted) {
+                if (ch == u'\'' && at + 1 < script.size() && script[at + 1] == u'\'')
+                    value += script[++at];
+                else if (ch == u'\'')
+                    quoted = false;
+                else
+                    value += ch;
+            } else if (!inRow) {
+                if (ch == u';')
+                    break;
+                inRow = ch == u'(';
+            } else if (ch == u'\'') {
+                quoted = true;
+            } else if (ch == u',' || ch == u')') {
+                values << value.trimmed();
+                value.clear();
+                if (ch == u')') {
+                    QHash<QString, QString> row;
+                    for (qsizetype k = 0; k < columns.size() && k < values.size(); ++k)
+                        row.insert(columns[k], values[k]);
+                    rows.push_back(row);
+                    values.clear();
+                    inRow = false;
+                }
+            } else {
+                value += ch;
+            }
+        }
+    }
+    return rows;
+}
+
+// A fault list's entries as the program's codec numbers them.
+struct LoggedFaults {
+    std::vector<int> numeric; // kind 0: group * 128 + code; kind 2: first * 256 + second
+    std::vector<int> unknownKind2;
+    std::vector<QString> text;
+};
+
+// The demo recording that `motrix3-sim --demo-recording 10` holds, checked against the demo
+// catalogue's own script: the viewer must find its vehicle, every parameter's title and limits,
+// and the faults it knows, and the values must move inside the limits.
+TEST(Recording, DemoRecordingMatchesTheDemoCatalogue) {
+    QFile sqlFile(QDir(QStringLiteral(SIM_SCENARIO_DIR))
+                      .filePath(QStringLiteral("../../resources/catalogue/demo.sql")));
+    ASSERT_TRUE(sqlFile.open(QIODevice::ReadOnly));
+    const QString sql = QString::fromUtf8(sqlFile.readAll());
+
+    sim::RecordingSpec spec;
+    spec.samples = 10 * 600;
+    spec.faultBatchEvery = spec.samples / 3;
+    const auto pair = sim::GenerateRecording(spec);
+    const auto& cfg = pair.config;
+    auto word = [&cfg](std::size_t at) { return QString::number(cfg[at] << 8 | cfg[at + 1]); };
+
+    // The model and its system, with the diagnosis model and one of its adapters' programming.
+    QHash<QString, QString> system;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("associacao_modelo_grupos")))
+        if (row[QStringLiteral("codigo_modelo")] == word(49) &&
+            row[QStringLiteral("codigo_sistema")] == word(0))
+            system = row;
+    ASSERT_FALSE(system.isEmpty())
+        << "model " << word(49).toStdString() << ", system " << word(0).toStdString();
+    EXPECT_EQ(word(2).toStdString(), system[QStringLiteral("codigo_modelo_diag")].toStdString());
+    if (cfg[25] == 0x43) { // a year, inside the years the model's system covers
+        const int year = cfg[26] << 8 | cfg[27];
+        EXPECT_LE(system[QStringLiteral("ano_de")].toInt(), year);
+        const QString until = system[QStringLiteral("ano_ate")];
+        EXPECT_TRUE(until == QLatin1String("--") || until.toInt() >= year) << year;
+    }
+    QSet<QString> adapters;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("programacao_modelo_sistema")))
+        if (row[QStringLiteral("codigo_modelo")] == word(49) &&
+            row[QStringLiteral("codigo_sistema")] == word(0))
+            adapters.insert(row[QStringLiteral("programacao")]);
+    QSet<QString> multiAdapter;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("adaptadores")))
+        if (adapters.contains(row[QStringLiteral("codigo_adaptador")]))
+            multiAdapter.insert(row[QStringLiteral("programacao_ma")]);
+    QSet<QString> programming;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("PROGRAMACAO_MULTIADAPTADOR")))
+        if (multiAdapter.contains(row[QStringLiteral("programacao")]))
+            programming.insert(row[QStringLiteral("comando")]);
+    const QString programmed =
+        QByteArray(reinterpret_cast<const char*>(cfg.data() + 4), 5).toHex().toUpper();
+    EXPECT_TRUE(programming.contains(programmed)) << programmed.toStdString();
+
+    // Every slot a parameter with limits of the system's visual-graph group.
+    struct Limits {
+        double low = 0, high = 0, seen_min = 1e300, seen_max = -1e300, largest_step = 0;
+        std::optional<double> last;
+    };
+    std::map<int, Limits> limits;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("param_vg")))
+        if (row[QStringLiteral("grupo")] == system[QStringLiteral("codigo_grupo_visualgraph")] &&
+            row[QStringLiteral("idioma")] == QLatin1String("1")) {
+            Limits& l = limits[row[QStringLiteral("codigo")].toInt()];
+            l.low = row[QStringLiteral("lim_inf")].toDouble();
+            l.high = row[QStringLiteral("lim_sup")].toDouble();
+        }
+    std::vector<int> codes;
+    for (std::size_t slot = 0; slot < 8; ++slot) {
+        const int code = cfg[9 + 2 * slot] << 8 | cfg[10 + 2 * slot];
+        EXPECT_TRUE(limits.contains(code)) << "slot " << slot << " code " << code;
+        codes.push_back(code);
+    }
+
+    // The fault codes of the system's two fault groups.
+    QSet<int> knownNumbers;
+    QSet<QString> knownTexts;
+    const QSet<QString> groups = {system[QStringLiteral("codigo_grupo_falhas")],
+                                  system[QStringLiteral("usa_falhas_genericas")]};
+    for (const auto& row : InsertedRows(sql, QStringLiteral("falhas")))
+        if (groups.contains(row[QStringLiteral("codigo_grupo_falhas")])) {
+            knownNumbers.insert(row[QStringLiteral("codigo_falha_scanner")].toInt());
+            knownTexts.insert(row[QStringLiteral("cod_hexa")]);
+        }
+
+    std::vector<LoggedFaults> batches(1);
+    std::size_t at = 0;
+    while (at < pair.log.size()) {
+        const std::size_t len = std::size_t{pair.log[at]} + 3;
+        ASSERT_LE(at + len, pair.log.size());
+        const Bytes f(pair.log.begin() + at, pair.log.begin() + at + len);
+        at += len;
+        switch (f[1]) {
+        case 0x35:
+            ASSERT_EQ((f[0] - 3) / 7, 8);
+            for (std::size_t r = 4; r + 7 <= f.size() - 2; r += 7) {
+                const int code = f[r] << 8 | f[r + 1];
+                const std::uint8_t format = f[r + 2];
+                EXPECT_TRUE((format >= 0x11 && format <= 0x55) ||
+                            (format >= 0x81 && format <= 0x89))
+                    << code;
+                const double v = std::bit_cast<float>(static_cast<std::uint32_t>(
+                    f[r + 3] << 24 | f[r + 4] << 16 | f[r + 5] << 8 | f[r + 6]));
+                Limits& l = limits[code];
+                ASSERT_GE(v, l.low) << "code " << code;
+                ASSERT_LE(v, l.high) << "code " << code;
+                l.seen_min = std::min(l.seen_min, v);
+                l.seen_max = std::max(l.seen_max, v);
+                if (l.last)
+                    l.largest_step = std::max(l.largest_step, std::abs(v - *l.last));
+                l.last = v;
+            }
+            break;
+        case 0x36:
+            for (int j = 0; j < f[7]; ++j)
+                batches.back().numeric.push_back(f[6] * 128 + (f[8 + j] & 0x7F));
+            break;
+        case 0x34:
+            batches.back().unknownKind2.push_back(f[4] << 8 | f[5]);
+            break;
+        case 0x16: {
+            QString text;
+            for (int k = 0; k < f[4]; ++k)
+                text += QStringLiteral("%1").arg(f[5 + k], 2, 16, QLatin1Char('0')).toUpper();
+            while (text.startsWith(QLatin1Char('0')))
+                text.remove(0, 1);
+            batches.back().text.push_back(text);
+            break;
+        }
+        case 0x37:
+            batches.emplace_back();
+            [[fallthrough]];
+        case 0x39:
+            at += 8;
+            break;
+        default:
+            ADD_FAILURE() << "record " << int{f[1]};
+        }
+    }
+
+    for (const int code : codes) {
+        SCOPED_TRACE(code);
+        const Limits& l = limits[code];
+        const double range = l.high - l.low;
+        EXPECT_GE(l.seen_max - l.seen_min, 0.1 * range) << "a flat line";
+        EXPECT_LE(l.largest_step, 0.3 * range) << "a jump";
+    }
+
+    batches.pop_back(); // what followed the last fault list
+    ASSERT_EQ(batches.size(), 3u);
+    bool numeric = false, text = false, unknown = false;
+    for (const LoggedFaults& b : batches) {
+        for (const int n : b.numeric)
+            EXPECT_TRUE(knownNumbers.contains(n)) << n;
+        for (const QString& t : b.text)
+            EXPECT_TRUE(knownTexts.contains(t)) << t.toStdString();
+        for (const int n : b.unknownKind2)
+            EXPECT_FALSE(knownNumbers.contains(n)) << n;
+        numeric = numeric || !b.numeric.empty();
+        text = text || !b.text.empty();
+        unknown = unknown || !b.unknownKind2.empty();
+    }
+    EXPECT_TRUE(numeric && text && unknown);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "recorder/RecordingReader.h"
 #include "link/TFrame.h"
+#include "tools/recgen/DemoRecording.h"
+#include "tools/recgen/DemoVehicle.h"
 #include "tools/recgen/RecordingGenerator.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -404,6 +407,74 @@ TEST(RecordingConfigRecord, FieldsAreBigEndianAndShortRecordsAreRefused) {
     bytes.pop_back();
     EXPECT_FALSE(ParseRecordingConfig(bytes));
     EXPECT_FALSE(ParseRecordingConfig({}));
+}
+
+// What motrix3-recgen writes, read back as the viewer reads it: the demo vehicle's system and
+// parameters in the configuration, every value inside its parameter's limits, and fault lists
+// that grow from the known code to the text code and the unknown one.
+TEST(RecordingReader, DemoRecordingReadsBackAsTheDemoVehicle) {
+    namespace demo = recgen::demo;
+    const struct {
+        const char* name;
+        int parameters;
+        double faultEverySeconds;
+        std::vector<std::uint64_t> batchTimes;
+    } cases[] = {
+        {"defaults: three fault lists", 8, -1, {300000, 900000, 1500000}},
+        {"three parameters, a fault list every ten minutes", 3, 600, {300000, 900000, 1500000}},
+        {"no faults", 1, 0, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        recgen::DemoRecordingSpec spec;
+        spec.parameters = c.parameters;
+        spec.faultEverySeconds = c.faultEverySeconds;
+        const recgen::Recording r = recgen::GenerateDemoRecording(spec);
+        const RecordingConfig config = *ParseRecordingConfig(r.cfg);
+        EXPECT_EQ(config.system, demo::kSystem);
+        EXPECT_EQ(config.model, demo::kModel);
+        EXPECT_EQ(config.diagModel, demo::kDiagModel);
+        EXPECT_TRUE(std::equal(demo::kAdapterProgramming.begin(), demo::kAdapterProgramming.end(),
+                               r.cfg.begin() + 4));
+        EXPECT_EQ(r.cfg[25] << 16 | r.cfg[26] << 8 | r.cfg[27], 0x4307E1); // 'C', 2017
+
+        TFrame codec;
+        const RecordingData d = ReadRecording(r.vlm, config, codec);
+        EXPECT_EQ(d.end, RecordingEnd::EndOfData);
+        EXPECT_EQ(d.skippedRecords, 0);
+        ASSERT_EQ(d.series.size(), static_cast<std::size_t>(c.parameters));
+        for (std::size_t k = 0; k < d.series.size(); ++k) {
+            const RecordedSeries& s = d.series[k];
+            const demo::Channel& channel = demo::kChannels[k];
+            SCOPED_TRACE(channel.code);
+            EXPECT_EQ(s.codigo, channel.code);
+            EXPECT_EQ(s.formato, channel.format);
+            ASSERT_EQ(s.x.size(), 18000u);
+            EXPECT_EQ(s.x.back(), 17999u * 100);
+            const auto [low, high] = std::minmax_element(s.y.begin(), s.y.end());
+            EXPECT_GE(*low, channel.low);
+            EXPECT_LE(*high, channel.high);
+            EXPECT_GE(*high - *low, 0.1 * (channel.high - channel.low)) << "a flat line";
+        }
+
+        ASSERT_EQ(d.faultBatches.size(), c.batchTimes.size());
+        for (std::size_t b = 0; b < d.faultBatches.size(); ++b) {
+            const FaultBatch& batch = d.faultBatches[b];
+            EXPECT_EQ(batch.Cronometro, c.batchTimes[b]);
+            ASSERT_EQ(batch.faults.size(), std::min<std::size_t>(b + 1, 3));
+            EXPECT_EQ(batch.faults[0].Tipo, 0);
+            EXPECT_EQ(batch.faults[0].codigo, 1027);
+            if (b >= 1) {
+                EXPECT_EQ(batch.faults[1].Tipo, 99);
+                EXPECT_EQ(batch.faults[1].codStr, QStringLiteral("1234"));
+                EXPECT_EQ(batch.faults[1].Estado, 1);
+            }
+            if (b >= 2) {
+                EXPECT_EQ(batch.faults[2].Tipo, 2);
+                EXPECT_EQ(batch.faults[2].codigo, 0x0777);
+            }
+        }
+    }
 }
 
 } // namespace
