@@ -1,5 +1,7 @@
 #include "sim/Scenario.h"
 
+#include "tools/recgen/DemoVehicle.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,6 +10,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <limits>
 
@@ -15,12 +18,30 @@ namespace sim {
 
 Scenario DemoScenario() {
     Scenario s;
-    s.parameters = {
-        {0x000C, 0x81, 850, 150, 4000},  // engine speed
-        {0x000D, 0x81, 40, 20, 12000},   // vehicle speed
-        {0x0005, 0x21, 88, 4, 20000},    // coolant temperature
-        {0x0042, 0x22, 13.8, 0.3, 2500}, // supply voltage
+    // The demo vehicle's parameters (model 102, system 107) around a warm engine's idle, in the
+    // order and formats of its recordings.
+    struct Swing {
+        double base, amplitude, periodMs;
     };
+    constexpr std::array<Swing, recgen::demo::kChannels.size()> idle = {{
+        {850, 150, 4000},  // rpm
+        {90, 3, 20000},    // °C
+        {13.9, 0.2, 7000}, // V
+        {450, 380, 2000},  // mV
+        {35, 4, 3100},     // kPa
+        {12, 3, 2300},     // degrees
+        {5, 3, 6000},      // %
+        {2.5, 3.5, 13000}, // %
+    }};
+    for (std::size_t i = 0; i < idle.size(); ++i) {
+        const recgen::demo::Channel& c = recgen::demo::kChannels[i];
+        s.parameters.push_back(
+            {c.code, c.format, idle[i].base, idle[i].amplitude, idle[i].periodMs});
+    }
+    // The generic OBD system's (700) engine speed, vehicle speed and control-module voltage.
+    s.parameters.push_back({0x000C, 0x81, 850, 150, 4000});
+    s.parameters.push_back({0x000D, 0x81, 40, 20, 12000});
+    s.parameters.push_back({0x0042, 0x12, 13.8, 0.3, 2500});
     s.faults = {
         {1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0}, // P0123
         {1, 0x00, 0x03, 0x22, 0x01, {}, 0, 0}, // P0301

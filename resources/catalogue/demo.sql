@@ -167,7 +167,10 @@ INSERT INTO param_svg (grupo, idioma, codigo, titulo, unidade, categoria, indice
     (700, 3, 13, 'Vehicle speed (OBD)', 'km/h', '', 3),
     (700, 1, 1, 'Estado dos monitores', '', '', 4),
     (700, 2, 1, 'Estado de los monitores', '', '', 4),
-    (700, 3, 1, 'Monitor status', '', '', 4);
+    (700, 3, 1, 'Monitor status', '', '', 4),
+    (700, 1, 66, 'Tensão do módulo (OBD)', 'V', '', 5),
+    (700, 2, 66, 'Tensión del módulo (OBD)', 'V', '', 5),
+    (700, 3, 66, 'Control module voltage (OBD)', 'V', '', 5);
 
 -- Adjustments.
 INSERT INTO ajustes_view (grupo, idioma, codigo, titulo, indice, inicia_ajustando, espera_cmd_saida, entrada_dados, comando_on, comando_off, comando_add) VALUES
@@ -1297,21 +1300,22 @@ INSERT INTO estado_falha (codigo_estado_falha, codigo_idioma, titulo_estado_falh
     (3, 2, ''),
     (3, 3, '');
 
--- Multi-adapter programming strings.
+-- Multi-adapter programming strings: two leading characters, then five bytes in hexadecimal
+-- (characters 3 to 12) that the recorder writes into its configuration.
 INSERT INTO PROGRAMACAO_MULTIADAPTADOR (programacao, comando) VALUES
-    (1, '0101020300'),
-    (2, '0201030400'),
-    (3, '0301050600');
+    (1, 'MA0101020300'),
+    (2, 'MA0201030400'),
+    (3, 'MA0301050600');
 
--- Adapters: the older device type reads nome/arquivo_adaptador and the multi-adapter string, the newer the _v3 columns. fiat3_v3.png is missing from the pictures on purpose.
+-- Adapters: the older device type reads nome/arquivo_adaptador and the multi-adapter string, the newer the _v3 columns. Programming strings have the multi-adapter form; adapter 6 has none (no tile). fiat3_v3.png is missing from the pictures on purpose.
 INSERT INTO adaptadores (codigo_adaptador, nome_adaptador, arquivo_adaptador, nome_adaptador_v3, arquivo_adaptador_v3, programacao_v3, programacao_ma) VALUES
-    (1, 'Cabo GM 16 pinos', 'gm16.png', 'Cabo OBD 16 pinos', 'obd16.png', '01010203', 1),
-    (2, 'Cabo GM 16 pinos (alternativo)', 'gm16.png', 'Cabo OBD 16 pinos (alternativo)', 'obd16.png', '01010203', 1),
-    (3, 'Cabo Fiat 3 pinos', 'fiat3.png', 'Cabo Fiat 3 pinos', 'fiat3_v3.png', '02010304', 2),
-    (4, 'Cabo VW 2x2', 'vw2x2.png', 'Cabo VW 2x2', '', '03010506', 3),
-    (5, 'Cabo Volvo 8 pinos', 'volvo8.png', 'Cabo Volvo 8 pinos', 'volvo8.png', '04010708', 3),
+    (1, 'Cabo GM 16 pinos', 'gm16.png', 'Cabo OBD 16 pinos', 'obd16.png', 'MX0101020300', 1),
+    (2, 'Cabo GM 16 pinos (alternativo)', 'gm16.png', 'Cabo OBD 16 pinos (alternativo)', 'obd16.png', 'MX0101020300', 1),
+    (3, 'Cabo Fiat 3 pinos', 'fiat3.png', 'Cabo Fiat 3 pinos', 'fiat3_v3.png', 'MX0201030400', 2),
+    (4, 'Cabo VW 2x2', 'vw2x2.png', 'Cabo VW 2x2', '', 'MX0301050600', 3),
+    (5, 'Cabo Volvo 8 pinos', 'volvo8.png', 'Cabo Volvo 8 pinos', 'volvo8.png', 'MX0401070800', 3),
     (6, 'Cabo universal', 'universal.png', 'Cabo universal', '', '', 0),
-    (76, 'Cabo OBD genérico', 'obd.png', 'Cabo OBD J1962', 'obd.png', '0A0B0C0D', 1);
+    (76, 'Cabo OBD genérico', 'obd.png', 'Cabo OBD J1962', 'obd.png', 'MX0A0B0C0D00', 1);
 
 -- Adapters per model and system, in the order shown; 2 repeats the programming of 1.
 INSERT INTO programacao_modelo_sistema (codigo_modelo, codigo_sistema, programacao) VALUES

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <map>
 
 namespace {
@@ -229,6 +230,12 @@ std::vector<QHash<QString, QString>> InsertedRows(const QString& script, const Q
     return rows;
 }
 
+QString DemoSql() {
+    QFile file(QDir(QStringLiteral(SIM_SCENARIO_DIR))
+                   .filePath(QStringLiteral("../../resources/catalogue/demo.sql")));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
 // A fault list's entries as the program's codec numbers them.
 struct LoggedFaults {
     std::vector<int> numeric; // kind 0: group * 128 + code; kind 2: first * 256 + second
@@ -240,10 +247,8 @@ struct LoggedFaults {
 // catalogue's own script: the viewer must find its vehicle, every parameter's title and limits,
 // and the faults it knows, and the values must move inside the limits.
 TEST(Recording, DemoRecordingMatchesTheDemoCatalogue) {
-    QFile sqlFile(QDir(QStringLiteral(SIM_SCENARIO_DIR))
-                      .filePath(QStringLiteral("../../resources/catalogue/demo.sql")));
-    ASSERT_TRUE(sqlFile.open(QIODevice::ReadOnly));
-    const QString sql = QString::fromUtf8(sqlFile.readAll());
+    const QString sql = DemoSql();
+    ASSERT_FALSE(sql.isEmpty());
 
     sim::RecordingSpec spec;
     spec.samples = 10 * 600;
@@ -272,17 +277,25 @@ TEST(Recording, DemoRecordingMatchesTheDemoCatalogue) {
         if (row[QStringLiteral("codigo_modelo")] == word(49) &&
             row[QStringLiteral("codigo_sistema")] == word(0))
             adapters.insert(row[QStringLiteral("programacao")]);
+    // The five bytes are characters 3 to 12 of an adapter's programming string, of either kind
+    // (the newer devices' own string, or the multi-adapter command of the older ones).
+    QSet<QString> programming;
     QSet<QString> multiAdapter;
     for (const auto& row : InsertedRows(sql, QStringLiteral("adaptadores")))
-        if (adapters.contains(row[QStringLiteral("codigo_adaptador")]))
+        if (adapters.contains(row[QStringLiteral("codigo_adaptador")])) {
+            programming.insert(row[QStringLiteral("programacao_v3")]);
             multiAdapter.insert(row[QStringLiteral("programacao_ma")]);
-    QSet<QString> programming;
+        }
     for (const auto& row : InsertedRows(sql, QStringLiteral("PROGRAMACAO_MULTIADAPTADOR")))
         if (multiAdapter.contains(row[QStringLiteral("programacao")]))
             programming.insert(row[QStringLiteral("comando")]);
+    QSet<QString> programmable;
+    for (const QString& p : programming)
+        if (p.size() == 12)
+            programmable.insert(p.mid(2).toUpper());
     const QString programmed =
         QByteArray(reinterpret_cast<const char*>(cfg.data() + 4), 5).toHex().toUpper();
-    EXPECT_TRUE(programming.contains(programmed)) << programmed.toStdString();
+    EXPECT_TRUE(programmable.contains(programmed)) << programmed.toStdString();
 
     // Every slot a parameter with limits of the system's visual-graph group.
     struct Limits {
@@ -393,6 +406,62 @@ TEST(Recording, DemoRecordingMatchesTheDemoCatalogue) {
         unknown = unknown || !b.unknownKind2.empty();
     }
     EXPECT_TRUE(numeric && text && unknown);
+}
+
+// The simulator's default live stream serves the demo catalogue's systems with live data: every
+// parameter of the demo vehicle's system and the generic OBD system's, each code once, with a
+// value format the codec reads and, where the catalogue gives limits, a swing inside them.
+TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
+    const QString sql = DemoSql();
+    ASSERT_FALSE(sql.isEmpty());
+    QString vehicleGroup, genericGroup;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("associacao_modelo_grupos"))) {
+        const QString model = row[QStringLiteral("codigo_modelo")];
+        const QString system = row[QStringLiteral("codigo_sistema")];
+        if (model == QString::number(recgen::demo::kModel) &&
+            system == QString::number(recgen::demo::kSystem))
+            vehicleGroup = row[QStringLiteral("codigo_grupo_visualgraph")];
+        if (model == QLatin1String("700") && system == QLatin1String("700"))
+            genericGroup = row[QStringLiteral("codigo_grupo_parametros")];
+    }
+    ASSERT_FALSE(vehicleGroup.isEmpty());
+    ASSERT_FALSE(genericGroup.isEmpty());
+
+    struct Limits {
+        double low, high;
+    };
+    std::map<int, Limits> vehicle;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("param_vg")))
+        if (row[QStringLiteral("grupo")] == vehicleGroup &&
+            row[QStringLiteral("idioma")] == QLatin1String("1"))
+            vehicle[row[QStringLiteral("codigo")].toInt()] = {
+                row[QStringLiteral("lim_inf")].toDouble(),
+                row[QStringLiteral("lim_sup")].toDouble()};
+    QSet<int> generic;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("param_svg")))
+        if (row[QStringLiteral("grupo")] == genericGroup &&
+            row[QStringLiteral("idioma")] == QLatin1String("1"))
+            generic.insert(row[QStringLiteral("codigo")].toInt());
+    ASSERT_FALSE(vehicle.empty());
+
+    QSet<int> streamed;
+    for (const sim::SimParameter& p : sim::DemoScenario().parameters) {
+        SCOPED_TRACE(p.code);
+        EXPECT_FALSE(streamed.contains(p.code)) << "streamed twice";
+        streamed.insert(p.code);
+        EXPECT_TRUE((p.format >= 0x11 && p.format <= 0x55) ||
+                    (p.format >= 0x81 && p.format <= 0x89));
+        EXPECT_GT(p.periodMs, 0);
+        const auto limits = vehicle.find(p.code);
+        if (limits != vehicle.end()) {
+            EXPECT_GE(p.base - std::abs(p.amplitude), limits->second.low);
+            EXPECT_LE(p.base + std::abs(p.amplitude), limits->second.high);
+        } else {
+            EXPECT_TRUE(generic.contains(p.code)) << "in neither demo system";
+        }
+    }
+    for (const auto& [code, limits] : vehicle)
+        EXPECT_TRUE(streamed.contains(code)) << "vehicle parameter " << code << " not streamed";
 }
 
 } // namespace

@@ -19,8 +19,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QSqlDatabase>
-#include <QSqlQuery>
 
 #include <functional>
 
@@ -64,9 +62,6 @@ protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
         CopyCatalogue();
-        // The recorder needs twelve-character adapter programming strings.
-        PatchCatalogue(QStringLiteral("update adaptadores set programacao_v3 = '00' || "
-                                      "programacao_v3 || '05' where length(programacao_v3) = 8"));
     }
     void TearDown() override {
         window.reset();
@@ -74,18 +69,6 @@ protected:
         scanner.reset();
         qunsetenv("MOTRIX3_SCANNER_PORT");
         MainWindowFixture::TearDown();
-    }
-
-    void PatchCatalogue(const QString& sql) {
-        const QString name = QStringLiteral("catalogue-patch");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            db.setDatabaseName(home.filePath(QStringLiteral("db/catalogo.db")));
-            ASSERT_TRUE(db.open());
-            QSqlQuery q(db);
-            ASSERT_TRUE(q.exec(sql));
-        }
-        QSqlDatabase::removeDatabase(name);
     }
 
     // Starts the simulator, points the port search at it and opens the main window, which finds
@@ -209,7 +192,7 @@ TEST_F(MainWindowScanner, ProgrammingWaitsForAPendingRecordingThenWritesTheTicke
     ASSERT_EQ(config.size(), sim::kConfigSize);
     EXPECT_EQ(Word(config, 0), window->id_sistema);
     EXPECT_EQ(Word(config, 2), Adaptadores().first()->Selecao().codigoModeloDiag);
-    EXPECT_EQ(Bytes(config.begin() + 4, config.begin() + 9), Bytes({0x01, 0x01, 0x02, 0x03, 0x05}));
+    EXPECT_EQ(Bytes(config.begin() + 4, config.begin() + 9), Bytes({0x01, 0x01, 0x02, 0x03, 0x00}));
     for (int slot = 0; slot < 8; ++slot)
         EXPECT_EQ(Word(config, 9 + 2 * slot), slot < ticked.size() ? ticked[slot] : 0xFFFF)
             << "slot " << slot;

@@ -177,7 +177,7 @@ TEST_F(Navigation, ProgramarVlmHandsOverTheAdapterTile) {
     const auto selecao = spy[0][0].value<TAdaptadorSelecao>();
     EXPECT_EQ(selecao.Tag, 1);
     EXPECT_EQ(selecao.cAdaptador, 3);
-    EXPECT_EQ(selecao.progMultiplex, QStringLiteral("02010304"));
+    EXPECT_EQ(selecao.progMultiplex, QStringLiteral("MX0201030400"));
     ASSERT_NE(window->ParametroFrame(), nullptr);
 }
 
