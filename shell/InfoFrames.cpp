@@ -39,8 +39,7 @@ QFrame* MakeLine(QWidget* parent, const QColor& colour) {
 }
 
 void StartPanel(QFrame* frame, int width) {
-    frame->setObjectName(QStringLiteral("PagePanel"));
-    frame->setAttribute(Qt::WA_StyledBackground);
+    StartPagePanel(frame);
     frame->setFixedWidth(width);
 }
 

@@ -1,8 +1,10 @@
 #include "shell/PageWidgets.h"
 
 #include <QFont>
+#include <QFrame>
 #include <QLabel>
 #include <QScroller>
+#include <QVBoxLayout>
 
 QFont LightFont(int pixelSize) {
     QFont font(QStringLiteral("Segoe UI Light"));
@@ -23,4 +25,22 @@ QLabel* MakePageTitle(QWidget* parent, int pixelSize) {
 
 void EnableTouchScrolling(QWidget* viewport) {
     QScroller::grabGesture(viewport, QScroller::TouchGesture);
+}
+
+void StartPagePanel(QFrame* frame) {
+    frame->setObjectName(QStringLiteral("PagePanel"));
+    frame->setAttribute(Qt::WA_StyledBackground);
+}
+
+QVBoxLayout* StartPictureTile(QFrame* frame, QSize size, QLabel*& title, QLabel*& picture) {
+    StartPagePanel(frame);
+    frame->setFixedSize(size);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 8);
+    layout->setSpacing(6);
+    title = MakePageTitle(frame, 21);
+    title->setFixedHeight(56);
+    picture = new QLabel(frame);
+    picture->setAlignment(Qt::AlignCenter);
+    return layout;
 }

@@ -4,7 +4,10 @@
 
 #include <QString>
 
+class QFrame;
 class QLabel;
+class QSize;
+class QVBoxLayout;
 class QWidget;
 class QFont;
 
@@ -14,3 +17,8 @@ QFont LightFont(int pixelSize);
 QLabel* MakePageTitle(QWidget* parent, int pixelSize);
 // Touch scrolling (drag with a finger) for a scrollable area's viewport.
 void EnableTouchScrolling(QWidget* viewport);
+// Marks a frame as a page panel (the style sheets draw it as one).
+void StartPagePanel(QFrame* frame);
+// A fixed-size page panel with a title row over a centred picture: the layout of the connector
+// and adapter tiles. Returns the panel's layout for the rows that follow the picture.
+QVBoxLayout* StartPictureTile(QFrame* frame, QSize size, QLabel*& title, QLabel*& picture);

@@ -9,16 +9,7 @@
 #include <QVBoxLayout>
 
 TfrmAdaptador::TfrmAdaptador(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("PagePanel"));
-    setAttribute(Qt::WA_StyledBackground);
-    setFixedSize(kSize);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(1, 1, 1, 8);
-    layout->setSpacing(6);
-    Panel1 = MakePageTitle(this, 21);
-    Panel1->setFixedHeight(56);
-    img = new QLabel(this);
-    img->setAlignment(Qt::AlignCenter);
+    auto* layout = StartPictureTile(this, kSize, Panel1, img);
     btnDiag = new QPushButton(this);
     btnDiag->setObjectName(QStringLiteral("btnDiag"));
     btnDiag->setFixedHeight(56);

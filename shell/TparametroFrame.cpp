@@ -173,8 +173,7 @@ TParametroListView::selectionCommand(const QModelIndex& index, const QEvent* eve
 }
 
 TparametroFrame::TparametroFrame(QWidget* parent) : QFrame(parent) {
-    setObjectName(QStringLiteral("PagePanel"));
-    setAttribute(Qt::WA_StyledBackground);
+    StartPagePanel(this);
     setFixedWidth(kWidth);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(1, 1, 1, 1);
