@@ -85,16 +85,13 @@ void BM_OpenRecording(benchmark::State& state) {
         codec.SetValidaFrame(true);
         Viewer viewer;
         QString reason;
-        auto loaded = LoadRecording(path, codec, &reason);
+        // As the viewer reads: the points go straight into the tiles' form, then to the tiles.
+        TileSeriesSink points;
+        auto loaded = LoadRecording(path, codec, &reason, &points);
         if (!loaded)
             state.SkipWithError(reason.toStdString().c_str());
-        // Each series goes to its tile and is let go at once, so the points are held twice for
-        // one parameter at most.
-        for (std::size_t i = 0; i < loaded->data.series.size(); ++i) {
-            FeedTile(*viewer.tiles[i], loaded->data.series[i]);
-            std::vector<std::uint64_t>().swap(loaded->data.series[i].x);
-            std::vector<double>().swap(loaded->data.series[i].y);
-        }
+        for (std::size_t i = 0; i < loaded->data.series.size(); ++i)
+            FeedTile(*viewer.tiles[i], loaded->data.series[i], points.Take(i));
         for (TgraficoFrame* t : viewer.tiles)
             t->graf01->SetToolBarMode(StripChart::Mode::Cursor);
         QCoreApplication::processEvents();
@@ -105,7 +102,7 @@ void BM_OpenRecording(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenRecording)->Arg(1)->Arg(8)->Arg(24)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Reading alone, without tiles.
+// Reading alone, without tiles, into the reader's own vectors.
 void BM_ReadRecording(benchmark::State& state) {
     const QString path = RecordingPath(static_cast<int>(state.range(0)));
     for (auto _ : state) {

@@ -1,6 +1,7 @@
 // The recording viewer on generated recordings of 8 parameters at 10 samples a second (1, 8 and
 // 24 hours) against the demo catalogue: opening to the first full paint, the peak memory of an
-// opening (in a process of its own), and a linked zoom or scroll repainting all 8 tiles.
+// opening (in a process of its own), and a linked zoom, scroll or cursor move repainting all 8
+// tiles.
 // Recordings are generated once into $TMPDIR/motrix3-bench-viewer.
 
 #include "data/ScriptedDialogPresenter.h"
@@ -163,6 +164,24 @@ BENCHMARK(BM_LinkedScrollRepaint)
     ->Arg(1)
     ->ArgName("one_hour_in_view")
     ->Unit(benchmark::kMillisecond);
+
+// The first tile's cursor moved, the viewer moving the other 7 to the same time, and the window
+// repainted.
+void BM_LinkedCursorRepaint(benchmark::State& state) {
+    OpenViewer v(RecordingPath(24), QSize(kWidth, 400 + kParams * 330));
+    v.Open();
+    StripChart* sender = v.viewer.Tiles().front()->graf01;
+    const int points = sender->PointCount();
+    const int at[] = {points / 3, 2 * points / 3};
+    int turn = 0;
+    for (auto _ : state) {
+        sender->SetCursorIndex(at[turn]);
+        turn ^= 1;
+        QCoreApplication::processEvents();
+        v.viewer.repaint();
+    }
+}
+BENCHMARK(BM_LinkedCursorRepaint)->Unit(benchmark::kMillisecond);
 
 long HighWaterMarkKiB() {
     QFile f(QStringLiteral("/proc/self/status"));

@@ -1,8 +1,14 @@
 #include "recorder/EnvelopeGraph.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 
 namespace {
+
+// Column numbers are kept within this bound, so that a key far outside the view still gets one.
+constexpr double kFarColumn = 1e15;
 
 // Gathers the points of one pixel column and emits them as at most two line points.
 class ColumnSampler {
@@ -20,7 +26,7 @@ public:
     }
 
     void Span(long column, double firstKey, double lastKey, double min, double max,
-              double firstValue, double lastValue, int count) {
+              double firstValue, double lastValue, long count) {
         if (fCount > 0 && column != fColumn)
             Flush();
         if (fCount == 0) {
@@ -39,8 +45,12 @@ public:
     }
 
     long Column(double key) const {
-        return static_cast<long>(std::floor((key - fLower) / fKeysPerPixel));
+        const double column = std::floor((key - fLower) / fKeysPerPixel);
+        return static_cast<long>(std::clamp(column, -kFarColumn, kFarColumn));
     }
+
+    // The key where the column begins.
+    double Edge(long column) const { return fLower + static_cast<double>(column) * fKeysPerPixel; }
 
     void Flush() {
         if (fCount == 1) {
@@ -59,16 +69,39 @@ private:
     double fLower;
     double fKeysPerPixel;
     long fColumn = 0;
-    int fCount = 0;
+    long fCount = 0;
     double fFirstKey = 0, fLastKey = 0, fMin = 0, fMax = 0, fFirstValue = 0, fLastValue = 0;
 };
+
+// The first index in (from, last) whose key is at or after edge, last when there is none.
+// The search gallops out from guess, then halves.
+long FirstKeyAtOrAfter(QCPGraphDataContainer::const_iterator data, long from, long last,
+                       double edge, long guess) {
+    const auto before = [edge](const QCPGraphData& d) { return d.key < edge; };
+    // The answer lies in (below, above].
+    long below = 0;
+    long above = std::clamp(guess, from + 1, last);
+    if (above < last && before(*(data + above))) {
+        for (long step = 1; above < last && before(*(data + above)); step *= 2) {
+            below = above;
+            above = std::min(last, above + step);
+        }
+    } else {
+        below = above - 1;
+        for (long step = 1; below > from && !before(*(data + below)); step *= 2) {
+            above = below;
+            below = std::max(from, below - step);
+        }
+    }
+    return std::partition_point(data + below + 1, data + above, before) - data;
+}
 
 } // namespace
 
 EnvelopeGraph::EnvelopeGraph(QCPAxis* keyAxis, QCPAxis* valueAxis) : QCPGraph(keyAxis, valueAxis) {}
 
 void EnvelopeGraph::InvalidateEnvelope() {
-    fBlocks.clear();
+    fLevels.clear();
 }
 
 QVector<QCPGraphData> EnvelopeGraph::SampledLine() const {
@@ -79,26 +112,71 @@ QVector<QCPGraphData> EnvelopeGraph::SampledLine() const {
     return line;
 }
 
-void EnvelopeGraph::UpdateBlocks() const {
-    const int complete = mDataContainer->size() / kBlockSize;
-    if (static_cast<std::size_t>(complete) < fBlocks.size())
-        fBlocks.clear();
+void EnvelopeGraph::UpdatePyramid() const {
+    const long n = mDataContainer->size();
+    if (!fLevels.empty() && static_cast<long>(fLevels.front().size()) * kFanOut > n)
+        fLevels.clear(); // points were removed
     const auto data = mDataContainer->constBegin();
-    for (int b = static_cast<int>(fBlocks.size()); b < complete; ++b) {
-        const auto first = data + b * kBlockSize;
-        Block block{first->key,   (first + kBlockSize - 1)->key,   first->value, first->value,
-                    first->value, (first + kBlockSize - 1)->value, false};
-        for (auto it = first; it != first + kBlockSize; ++it) {
-            if (std::isnan(it->value)) {
-                block.gap = true;
-                continue;
+    std::size_t level = 0;
+    for (long size = kFanOut; n / size > 0; size *= kFanOut, ++level) {
+        if (fLevels.size() == level)
+            fLevels.emplace_back();
+        std::vector<Extent>& blocks = fLevels[level];
+        const long complete = n / size;
+        if (blocks.empty())
+            blocks.reserve(static_cast<std::size_t>(complete));
+        for (long b = static_cast<long>(blocks.size()); b < complete; ++b) {
+            Extent e{std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity()};
+            bool gap = false;
+            const long first = b * kFanOut;
+            for (long k = first; k < first + kFanOut; ++k) {
+                const Extent part = level == 0 ? Extent{(data + k)->value, (data + k)->value}
+                                               : fLevels[level - 1][static_cast<std::size_t>(k)];
+                gap = gap || std::isnan(part.min);
+                e.min = std::min(e.min, part.min);
+                e.max = std::max(e.max, part.max);
             }
-            block.min = std::min(block.min, it->value);
-            block.max = std::max(block.max, it->value);
+            if (gap)
+                e = {qQNaN(), qQNaN()};
+            blocks.push_back(e);
         }
-        block.gap = block.gap || std::isnan(block.min) || std::isnan(block.max);
-        fBlocks.push_back(block);
     }
+}
+
+EnvelopeGraph::Extent EnvelopeGraph::RangeExtent(long first, long last) const {
+    const auto data = mDataContainer->constBegin();
+    Extent e{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+    // Tier 0 is the points themselves, tier t the blocks of fLevels[t - 1]. At each tier the
+    // units that do not fill a whole block of the next tier are taken at both ends; the rest
+    // is taken one tier up.
+    const auto unit = [&](std::size_t tier, long index) {
+        if (tier == 0)
+            return Extent{(data + index)->value, (data + index)->value};
+        return fLevels[tier - 1][static_cast<std::size_t>(index)];
+    };
+    const auto take = [&](const Extent& part) {
+        e.min = std::min(e.min, part.min);
+        e.max = std::max(e.max, part.max);
+        return !std::isnan(part.min);
+    };
+    constexpr long kMask = kFanOut - 1;
+    static_assert((kFanOut & kMask) == 0, "the fan-out is a power of two");
+    constexpr int kShift = std::countr_zero(static_cast<unsigned long>(kFanOut));
+    long lo = first;
+    long hi = last;
+    for (std::size_t tier = 0; lo < hi; ++tier) {
+        const bool top = tier == fLevels.size();
+        for (; lo < hi && (top || (lo & kMask) != 0); ++lo)
+            if (!take(unit(tier, lo)))
+                return {qQNaN(), qQNaN()};
+        for (; lo < hi && (hi & kMask) != 0;)
+            if (!take(unit(tier, --hi)))
+                return {qQNaN(), qQNaN()};
+        lo >>= kShift;
+        hi >>= kShift;
+    }
+    return e;
 }
 
 void EnvelopeGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
@@ -112,7 +190,7 @@ void EnvelopeGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
         QCPGraph::getOptimizedLineData(lineData, begin, end);
         return;
     }
-    UpdateBlocks();
+    UpdatePyramid();
     lineData->clear();
     lineData->reserve(static_cast<qsizetype>(pixels) * 4 + 8);
 
@@ -121,21 +199,29 @@ void EnvelopeGraph::getOptimizedLineData(QVector<QCPGraphData>* lineData,
     const auto data = mDataContainer->constBegin();
     long i = begin - data;
     const long last = end - data;
+    long previousCount = 1;
     while (i < last) {
-        const auto b = static_cast<std::size_t>(i / kBlockSize);
-        if (i % kBlockSize == 0 && i + kBlockSize <= last && b < fBlocks.size()) {
-            const Block& block = fBlocks[b];
-            const long column = sampler.Column(block.firstKey);
-            if (!block.gap && sampler.Column(block.lastKey) == column) {
-                sampler.Span(column, block.firstKey, block.lastKey, block.min, block.max,
-                             block.firstValue, block.lastValue, kBlockSize);
-                i += kBlockSize;
-                continue;
-            }
+        // The column's points are [i, next). Their end is searched for on the keys, against the
+        // column's right edge, from where the previous column's count puts it (recordings are
+        // mostly evenly paced), and settled with Column() itself, so that a point on the edge
+        // falls where it falls when taken alone.
+        const long column = sampler.Column((data + i)->key);
+        long next = FirstKeyAtOrAfter(data, i, last, sampler.Edge(column + 1), i + previousCount);
+        while (next > i + 1 && sampler.Column((data + next - 1)->key) > column)
+            --next;
+        while (next < last && sampler.Column((data + next)->key) <= column)
+            ++next;
+        previousCount = next - i;
+
+        const Extent e = RangeExtent(i, next);
+        if (std::isnan(e.min)) {
+            for (long k = i; k < next; ++k)
+                sampler.Point((data + k)->key, (data + k)->value);
+        } else {
+            sampler.Span(column, (data + i)->key, (data + next - 1)->key, e.min, e.max,
+                         (data + i)->value, (data + next - 1)->value, next - i);
         }
-        const auto it = data + i;
-        sampler.Point(it->key, it->value);
-        ++i;
+        i = next;
     }
     sampler.Flush();
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // A QCPGraph that stays fast with millions of points in view. QCustomPlot's adaptive sampling
-// looks at every visible point on each repaint; this graph keeps the minimum and maximum of each
-// block of kBlockSize points and, when far more points than pixels are in view, draws each pixel
-// column from whole blocks, looking at single points only where a block spans more than one
-// column. The line drawn is the same min/max envelope per column.
+// looks at every visible point on each repaint; this graph keeps a pyramid of the minimum and
+// maximum of blocks of points (8 points, 64, 512 ...) and, when far more points than pixels are
+// in view, finds each pixel column's points by a search on their keys and their extremes from a
+// few whole blocks. The line drawn is the same min/max envelope per column.
 
 #include "recorder/QCustomPlotInclude.h"
 
@@ -13,7 +13,8 @@
 class EnvelopeGraph : public QCPGraph {
     Q_OBJECT
 public:
-    static constexpr int kBlockSize = 64;
+    // Points per block of the finest level; each further level joins this many blocks.
+    static constexpr long kFanOut = 8;
 
     EnvelopeGraph(QCPAxis* keyAxis, QCPAxis* valueAxis);
 
@@ -29,13 +30,14 @@ protected:
                               const QCPGraphDataContainer::const_iterator& end) const override;
 
 private:
-    struct Block {
-        double firstKey, lastKey;
+    // Extremes of a block; both not a number when the block holds a value that is not a number.
+    struct Extent {
         double min, max;
-        double firstValue, lastValue;
-        bool gap; // holds a value that is not a number
     };
-    void UpdateBlocks() const;
+    void UpdatePyramid() const;
+    // Extremes of the points [first, last); not a number as above.
+    Extent RangeExtent(long first, long last) const;
 
-    mutable std::vector<Block> fBlocks;
+    // fLevels[k] holds the complete blocks of kFanOut^(k+1) points, in order.
+    mutable std::vector<std::vector<Extent>> fLevels;
 };

@@ -52,8 +52,8 @@ std::optional<RecordingConfig> LoadRecordingConfig(const QString& vlmPath, QStri
     return config;
 }
 
-std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& codec,
-                                             QString* reason) {
+std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& codec, QString* reason,
+                                             SeriesSink* sink) {
     auto config = LoadRecordingConfig(vlmPath, reason);
     if (!config)
         return std::nullopt;
@@ -65,13 +65,13 @@ std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& cod
     LoadedRecording out;
     out.config = *config;
     if (file.size() == 0) {
-        out.data = ReadRecording({}, out.config, codec);
+        out.data = ReadRecording({}, out.config, codec, sink);
         return out;
     }
     // Mapped rather than copied: the pages are read once, straight from the file.
     if (uchar* mapped = file.map(0, file.size())) {
         out.data =
-            ReadRecording({mapped, static_cast<std::size_t>(file.size())}, out.config, codec);
+            ReadRecording({mapped, static_cast<std::size_t>(file.size())}, out.config, codec, sink);
         file.unmap(mapped);
         return out;
     }
@@ -80,6 +80,6 @@ std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& cod
         *reason = QStringLiteral("Cannot read %1: %2").arg(vlmPath, file.errorString());
         return std::nullopt;
     }
-    out.data = ReadRecording(Bytes(bytes), out.config, codec);
+    out.data = ReadRecording(Bytes(bytes), out.config, codec, sink);
     return out;
 }

@@ -29,6 +29,6 @@ struct LoadedRecording {
 std::optional<RecordingConfig> LoadRecordingConfig(const QString& vlmPath, QString* reason);
 
 // Reads the pair with the given codec; nothing, with the reason, when either file cannot be read
-// or the configuration is short.
-std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& codec,
-                                             QString* reason);
+// or the configuration is short. The points go to sink when one is given (see ReadRecording).
+std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& codec, QString* reason,
+                                             SeriesSink* sink = nullptr);

@@ -42,9 +42,27 @@ FaultBatch TakeFaults(const TFalhasList& list, std::uint64_t time) {
     return batch;
 }
 
+// Collects the points into the series themselves.
+class SeriesVectors : public SeriesSink {
+public:
+    explicit SeriesVectors(std::vector<RecordedSeries>& series) : fSeries(series) {}
+    void Reserve(std::size_t series, std::size_t count) override {
+        fSeries[series].x.reserve(count);
+        fSeries[series].y.reserve(count);
+    }
+    void Add(std::size_t series, std::uint64_t Cronometro, double value) override {
+        fSeries[series].x.push_back(Cronometro);
+        fSeries[series].y.push_back(value);
+    }
+
+private:
+    std::vector<RecordedSeries>& fSeries;
+};
+
 class Reader {
 public:
-    Reader(const RecordingConfig& config, TFrame& codec) : fCodec(codec) {
+    Reader(const RecordingConfig& config, TFrame& codec, SeriesSink* sink)
+        : fCodec(codec), fOwnSink(fOut.series), fSink(sink != nullptr ? sink : &fOwnSink) {
         for (std::size_t slot = 0; slot < RecordingConfig::kSlots; ++slot) {
             if (!config.SlotUsed(slot))
                 continue;
@@ -110,8 +128,8 @@ public:
     }
 
 private:
-    // Counts the values each series can receive (damaged records included, so at most what it
-    // gets) by a quick walk over the records.
+    // Counts the plotted values each series can receive by a quick walk over the records
+    // (damaged records and values that are not finite included, so at most what it gets).
     void ReserveSeries(std::span<const std::uint8_t> vlm) {
         std::vector<std::size_t> counts(fOut.series.size());
         std::size_t at = 0;
@@ -121,6 +139,8 @@ private:
             if (command == kParamValues && l >= 3) {
                 for (std::size_t v = at + 4; v + 7 <= at + l + 1; v += 7) {
                     const int code = (vlm[v] << 8) | vlm[v + 1];
+                    if (!IsPlottedFormat(vlm[v + 2]))
+                        continue;
                     for (std::size_t s = 0; s < counts.size(); ++s) {
                         if (fOut.series[s].codigo == code) {
                             ++counts[s];
@@ -131,10 +151,8 @@ private:
             }
             at += l + 3 + (CarriesTimeMark(command) ? kMarkSize : 0);
         }
-        for (std::size_t s = 0; s < counts.size(); ++s) {
-            fOut.series[s].x.reserve(counts[s]);
-            fOut.series[s].y.reserve(counts[s]);
-        }
+        for (std::size_t s = 0; s < counts.size(); ++s)
+            fSink->Reserve(s, counts[s]);
     }
 
     void TakeValues() {
@@ -143,18 +161,18 @@ private:
         const std::uint64_t x = fTime;
         for (int i = 0; i < n; ++i) {
             const TPIDResult& entry = table.PIDS[static_cast<std::size_t>(i)];
-            RecordedSeries* s = SeriesOf(entry.codigo);
-            if (!s || !IsPlottedFormat(entry.Formato))
+            const std::size_t index = SeriesOf(entry.codigo);
+            if (index == kNoSeries || !IsPlottedFormat(entry.Formato))
                 continue;
             const double v = table.AsDouble(entry.codigo);
             if (!std::isfinite(v))
                 continue;
-            if (!s->isFormated) {
-                s->isFormated = true;
-                s->formato = entry.Formato;
+            RecordedSeries& s = fOut.series[index];
+            if (!s.isFormated) {
+                s.isFormated = true;
+                s.formato = entry.Formato;
             }
-            s->x.push_back(x);
-            s->y.push_back(v);
+            fSink->Add(index, x, v);
         }
         table.Clear();
     }
@@ -175,15 +193,19 @@ private:
         fTime = mark;
     }
 
-    RecordedSeries* SeriesOf(int code) {
-        for (RecordedSeries& s : fOut.series)
-            if (s.codigo == code)
-                return &s;
-        return nullptr;
+    static constexpr std::size_t kNoSeries = RecordingConfig::kSlots;
+
+    std::size_t SeriesOf(int code) const {
+        for (std::size_t s = 0; s < fOut.series.size(); ++s)
+            if (fOut.series[s].codigo == code)
+                return s;
+        return kNoSeries;
     }
 
     TFrame& fCodec;
     RecordingData fOut;
+    SeriesVectors fOwnSink;
+    SeriesSink* fSink;
     std::uint64_t fTime = 0;
 };
 
@@ -195,6 +217,6 @@ bool IsPlottedFormat(std::uint8_t format) {
 }
 
 RecordingData ReadRecording(std::span<const std::uint8_t> vlm, const RecordingConfig& config,
-                            TFrame& codec) {
-    return Reader(config, codec).Run(vlm);
+                            TFrame& codec, SeriesSink* sink) {
+    return Reader(config, codec, sink).Run(vlm);
 }

@@ -19,6 +19,7 @@ class TFrame;
 struct RecordedSeries {
     int slot = 0;
     std::uint16_t codigo = 0;
+    // The points, unless a SeriesSink took them.
     std::vector<std::uint64_t> x; // time marks (Cronometro)
     std::vector<double> y;
     // Format byte of the first value plotted, for the tile's precision.
@@ -64,10 +65,21 @@ struct RecordingData {
     bool faultsOverflowed = false;
 };
 
+// Takes the points of the series as they are read, in place of RecordedSeries::x and y, so that
+// they can go straight into the form their user keeps them in.
+class SeriesSink {
+public:
+    virtual ~SeriesSink() = default;
+    // Once for each series (its index in RecordingData::series), before its points: at most how
+    // many will come.
+    virtual void Reserve(std::size_t series, std::size_t count) = 0;
+    virtual void Add(std::size_t series, std::uint64_t Cronometro, double value) = 0;
+};
+
 // Parameter formats that are plotted: real numbers, integers and status codes.
 bool IsPlottedFormat(std::uint8_t format);
 
 // Reads the stream with the given codec, whose answer tables it empties before and after. The
-// codec's checksum check is on while it reads.
+// codec's checksum check is on while it reads. The points go to sink when one is given.
 RecordingData ReadRecording(std::span<const std::uint8_t> vlm, const RecordingConfig& config,
-                            TFrame& codec);
+                            TFrame& codec, SeriesSink* sink = nullptr);

@@ -5,17 +5,39 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
 const QColor kValueColour(0x00, 0x80, 0x00);
 const QColor kLimitColour(0xE4, 0xE8, 0x57);
+const QColor kCursorColour(Qt::red);
+
+// The chart's one paint buffer. Cleared with the chart's background when that is opaque, in
+// place of transparency, it is copied onto the widget rather than blended, and nothing under the
+// chart has to be painted first.
+class OpaquePaintBuffer : public QCPPaintBufferPixmap {
+public:
+    using QCPPaintBufferPixmap::QCPPaintBufferPixmap;
+
+    void clear(const QColor& colour) override {
+        mBuffer.fill(fBackground.isValid() ? fBackground : colour);
+    }
+    // An invalid colour: cleared as asked (transparent).
+    void SetBackground(const QColor& background) { fBackground = background; }
+    bool Opaque() const { return fBackground.isValid(); }
+
+private:
+    QColor fBackground;
+};
 
 } // namespace
 
 StripChart::StripChart(QWidget* parent) : QCustomPlot(parent) {
     fElapsed.start();
-    setPlottingHint(QCP::phFastPolylines, true);
+    // Drawn as one polyline, not segment by segment: aliased segments each leave out their last
+    // pixel, which would drop a column's extreme from the envelope.
+    setPlottingHint(QCP::phFastPolylines, false);
 
     const char* names[] = {"Valor", "Max", "Min"};
     for (int i = 0; i < 3; ++i) {
@@ -38,9 +60,15 @@ StripChart::StripChart(QWidget* parent) : QCustomPlot(parent) {
     fTitle = new QCPTextElement(this, QString());
     plotLayout()->addElement(0, 0, fTitle);
 
-    fCursorLine = new QCPItemStraightLine(this);
-    fCursorLine->setPen(QPen(Qt::red));
-    fCursorLine->setVisible(false);
+    // Far more points than pixels: aliased lines draw many times faster, and the envelope keeps
+    // every column's extremes.
+    fValues->setAntialiased(false);
+
+    // Every layer in one buffer (see OpaquePaintBuffer); the cursor line is painted over it.
+    layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
+    mPaintBuffers.clear();
+    mPaintBuffers.append(QSharedPointer<QCPAbstractPaintBuffer>(
+        new OpaquePaintBuffer(viewport().size(), mBufferDevicePixelRatio)));
 
     // The axes follow new points only when the chart is about to be drawn or asked for them, so
     // that adding a point stays cheap.
@@ -53,13 +81,14 @@ bool StripChart::AddIndexTime(double x, double value, const LimitValues* limits)
         return false;
     points->add(QCPGraphData(x, value));
     ExtendLimitLines(x, limits);
-    NoteValue(value);
+    fPending.Take(value);
     fFollowPending = true;
     replot(rpQueuedReplot);
     return true;
 }
 
-void StripChart::AddIndexTimes(const QVector<QCPGraphData>& batch, const LimitValues* limits) {
+void StripChart::AddIndexTimes(const QVector<QCPGraphData>& batch, const ValueRange& values,
+                               const LimitValues* limits) {
     if (batch.isEmpty())
         return;
     const auto points = graph(kValueChannel)->data();
@@ -74,8 +103,7 @@ void StripChart::AddIndexTimes(const QVector<QCPGraphData>& batch, const LimitVa
     ExtendLimitLines(batch.constFirst().key, limits);
     if (batch.size() > 1)
         ExtendLimitLines(batch.constLast().key, limits);
-    for (const QCPGraphData& p : batch)
-        NoteValue(p.value);
+    fPending.Take(values);
     fFollowPending = true;
     replot(rpQueuedReplot);
 }
@@ -94,19 +122,6 @@ void StripChart::ExtendLimitLines(double x, const LimitValues* limits) {
     AppendLimit(graph(kUpperChannel), x, limits->upper);
     AppendLimit(graph(kLowerChannel), x, limits->lower);
     fLimitRunOpen = true;
-}
-
-void StripChart::NoteValue(double value) {
-    if (!std::isfinite(value))
-        return;
-    if (!fRangePending) {
-        fPendingLow = value;
-        fPendingHigh = value;
-        fRangePending = true;
-    } else {
-        fPendingLow = std::min(fPendingLow, value);
-        fPendingHigh = std::max(fPendingHigh, value);
-    }
 }
 
 void StripChart::AppendLimit(QCPGraph* channel, double x, double value) {
@@ -135,10 +150,9 @@ void StripChart::ClearData() {
         graph(ch)->data()->clear();
     fValues->InvalidateEnvelope();
     fLimitRunOpen = false;
-    fRangePending = false;
+    fPending = {};
     fFollowPending = false;
     fCursorIndex = 0;
-    PlaceCursorLine();
     replot(rpQueuedReplot);
 }
 
@@ -226,7 +240,6 @@ void StripChart::ScrollYAxis(double delta) {
 void StripChart::SetToolBarMode(Mode mode) {
     SyncRanges();
     fMode = mode;
-    PlaceCursorLine();
     replot(rpQueuedReplot);
 }
 
@@ -238,19 +251,42 @@ void StripChart::SetCursorIndex(int index) {
     if (index == fCursorIndex)
         return;
     fCursorIndex = index;
-    PlaceCursorLine();
-    replot(rpQueuedReplot);
+    if (CursorShown())
+        update(); // the line only: the data stays as drawn
     Q_EMIT CursorChange();
 }
 
-void StripChart::PlaceCursorLine() {
-    const bool shown = fMode == Mode::Cursor && fCursorIndex < PointCount();
-    fCursorLine->setVisible(shown);
-    if (shown) {
-        const double x = XAt(fCursorIndex);
-        fCursorLine->point1->setCoords(x, 0);
-        fCursorLine->point2->setCoords(x, 1);
+bool StripChart::CursorShown() const {
+    return fMode == Mode::Cursor && fCursorIndex < PointCount();
+}
+
+void StripChart::DrawCursorLine(QCPPainter& painter) const {
+    if (!CursorShown())
+        return;
+    const QRect area = axisRect()->rect();
+    const double x = xAxis->coordToPixel(XAt(fCursorIndex));
+    if (x < area.left() || x > area.right() + 1)
+        return;
+    painter.setClipRect(area);
+    painter.setAntialiasing(true); // as the chart's items are drawn
+    painter.setPen(QPen(kCursorColour, 1));
+    painter.drawLine(QLineF(x, area.top(), x, area.bottom() + 1));
+}
+
+void StripChart::paintEvent(QPaintEvent* event) {
+    const auto* buffer = mPaintBuffers.isEmpty()
+                             ? nullptr
+                             : dynamic_cast<const OpaquePaintBuffer*>(mPaintBuffers.first().data());
+    // A changed pixel ratio is the base class's to handle (it reallocates and replots).
+    if (buffer != nullptr && buffer->Opaque() &&
+        qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF())) {
+        QCPPainter painter(this);
+        buffer->draw(&painter);
+    } else {
+        QCustomPlot::paintEvent(event);
     }
+    QCPPainter painter(this);
+    DrawCursorLine(painter);
 }
 
 QString StripChart::TitleText() const {
@@ -263,8 +299,15 @@ void StripChart::SetTitleText(const QString& text) {
 }
 
 void StripChart::SetColours(const QColor& background, const QColor& text) {
+    const bool opaque = background.isValid() && background.alpha() == 255;
     setBackground(background);
-    axisRect()->setBackground(background);
+    // An opaque background is the buffer's own colour: filling the axis rect again would change
+    // no pixel.
+    axisRect()->setBackground(opaque ? QBrush(Qt::NoBrush) : QBrush(background));
+    setAttribute(Qt::WA_OpaquePaintEvent, opaque);
+    for (const auto& buffer : std::as_const(mPaintBuffers))
+        if (auto* own = dynamic_cast<OpaquePaintBuffer*>(buffer.data()))
+            own->SetBackground(opaque ? background : QColor());
     for (QCPAxis* axis : {xAxis, yAxis}) {
         axis->setTickLabelColor(text);
         axis->setLabelColor(text);
@@ -282,15 +325,15 @@ void StripChart::SyncRanges() {
     }
     fFollowPending = false;
 
-    if (fRangePending) {
-        fRangePending = false;
+    if (fPending.any) {
+        const ValueRange pending = std::exchange(fPending, {});
         const QCPRange y = yAxis->range();
-        if (fPendingLow < y.lower || fPendingHigh > y.upper) {
-            const double lower = std::min(y.lower, fPendingLow);
-            const double upper = std::max(y.upper, fPendingHigh);
+        if (pending.low < y.lower || pending.high > y.upper) {
+            const double lower = std::min(y.lower, pending.low);
+            const double upper = std::max(y.upper, pending.high);
             const double margin = (upper - lower) / 20;
-            yAxis->setRange(fPendingLow < y.lower ? lower - margin : lower,
-                            fPendingHigh > y.upper ? upper + margin : upper);
+            yAxis->setRange(pending.low < y.lower ? lower - margin : lower,
+                            pending.high > y.upper ? upper + margin : upper);
         }
     }
 }

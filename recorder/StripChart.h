@@ -3,9 +3,12 @@
 // A strip chart of one parameter on QCustomPlot: a value channel and two limit channels sharing one
 // X index, X values given by the caller or by elapsed time, zoom and scroll by factors and spans, a
 // cursor on a point index, a plot mode (the X axis follows the newest point) and a cursor mode.
-// Points are never trimmed.
+// Points are never trimmed. With an opaque background the chart is drawn into one opaque buffer,
+// copied onto the widget as it is, and the cursor line is painted over it, so that moving the
+// cursor repaints without drawing the data again.
 
 #include "recorder/QCustomPlotInclude.h"
+#include "recorder/ValueRange.h"
 
 #include <QElapsedTimer>
 #include <QString>
@@ -30,9 +33,11 @@ public:
     // Adds one point at x. X values must not decrease (equal ones are allowed): a smaller x is
     // refused and false returned. With limits, the limit channels get their values at x too.
     bool AddIndexTime(double x, double value, const LimitValues* limits = nullptr);
-    // Adds many points at once. The caller hands them sorted by X, none before the last point;
-    // values that are not finite are drawn as gaps.
-    void AddIndexTimes(const QVector<QCPGraphData>& points, const LimitValues* limits = nullptr);
+    // Adds many points at once. The caller hands them sorted by X, none before the last point,
+    // with the range of their values; values that are not finite are drawn as gaps. A chart
+    // without points yet keeps the vector itself.
+    void AddIndexTimes(const QVector<QCPGraphData>& points, const ValueRange& values,
+                       const LimitValues* limits = nullptr);
     // Seconds since the elapsed-time start (construction or ResetElapsedStartTime).
     double ElapsedNow() const;
     void ResetElapsedStartTime();
@@ -72,6 +77,7 @@ Q_SIGNALS:
     void CursorChange();
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
 
@@ -79,22 +85,20 @@ private:
     void SyncRanges();
     void AppendLimit(QCPGraph* channel, double x, double value);
     void ExtendLimitLines(double x, const LimitValues* limits);
-    void NoteValue(double value);
-    void PlaceCursorLine();
+    bool CursorShown() const;
+    void DrawCursorLine(QCPPainter& painter) const;
     bool MoveCursorToPixel(const QMouseEvent* event);
 
     EnvelopeGraph* fValues = nullptr;
     QCPTextElement* fTitle = nullptr;
-    QCPItemStraightLine* fCursorLine = nullptr;
+    QColor fBackground;
     QElapsedTimer fElapsed;
     Mode fMode = Mode::Plot;
     int fCursorIndex = 0;
     // Points added since the axes were last brought up to date: the X axis to follow them (plot
     // mode), the Y axis to take in their values.
     bool fFollowPending = false;
-    bool fRangePending = false;
-    double fPendingLow = 0;
-    double fPendingHigh = 0;
+    ValueRange fPending;
     // The limit channels hold a run of equal values as its first and latest point only.
     bool fLimitRunOpen = false;
 };

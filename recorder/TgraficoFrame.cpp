@@ -56,17 +56,25 @@ TgraficoFrame::TgraficoFrame(QWidget* owner) : QFrame(owner), fCurrentColour(kLi
     Label2 = new QLabel(this);
     Label1 = new QLabel(this);
 
-    auto* pnlValores01 = new QVBoxLayout;
+    // The column keeps one width whatever the figures show: a column that followed them would
+    // resize, and so replot, the chart at every cursor move.
+    auto* pnlValores01 = new QWidget(this);
+    pnlValores01->setObjectName(QStringLiteral("pnlValores01"));
+    auto* values = new QVBoxLayout(pnlValores01);
+    values->setContentsMargins(0, 0, 0, 0);
     const std::array<std::pair<QLabel*, ValueDisplay*>, 5> column{{{lblMax, andMaxGraf01},
                                                                    {lblAtual, andAtualGraf01},
                                                                    {lblMin, andMinGraf01},
                                                                    {Label2, vGraf01Sup},
                                                                    {Label1, vGraf01Inf}}};
     for (auto [label, display] : column) {
-        pnlValores01->addWidget(label);
-        pnlValores01->addWidget(display);
+        values->addWidget(label);
+        values->addWidget(display);
     }
-    pnlValores01->addStretch();
+    values->addStretch();
+    pnlValores01->setFixedWidth(
+        andAtualGraf01->fontMetrics().horizontalAdvance(QStringLiteral("-88888.888")) +
+        2 * andAtualGraf01->margin() + 8);
 
     auto* Panel7 = new QVBoxLayout;
     QToolButton* upY = MakeButton(QStringLiteral("▲"), "UpDown1Up");
@@ -92,7 +100,7 @@ TgraficoFrame::TgraficoFrame(QWidget* owner) : QFrame(owner), fCurrentColour(kLi
 
     auto* pnlGraf01 = new QHBoxLayout(this);
     pnlGraf01->setContentsMargins(2, 2, 2, 2);
-    pnlGraf01->addLayout(pnlValores01);
+    pnlGraf01->addWidget(pnlValores01);
     pnlGraf01->addLayout(chartColumn, 1);
     pnlGraf01->addLayout(Panel7);
 
@@ -142,6 +150,7 @@ bool TgraficoFrame::AddPoint(double x, double Value) {
     const StripChart::LimitValues limits{fMax, fMin};
     if (!graf01->AddIndexTime(x, Value, fFaixa ? &limits : nullptr))
         return false;
+    fRunning.Take(Value);
     TakeValue(Value);
     ScheduleRefresh();
     return true;
@@ -152,26 +161,40 @@ bool TgraficoFrame::AddValues(std::span<const std::uint64_t> Cronometro,
     if (fFreeze)
         return true;
     const std::size_t n = std::min(Cronometro.size(), Values.size());
-    QVector<QCPGraphData> batch;
-    batch.reserve(static_cast<qsizetype>(n));
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(n));
+    for (std::size_t i = 0; i < n; ++i)
+        points.append(QCPGraphData(static_cast<double>(Cronometro[i]), Values[i]));
+    return AddPoints(std::move(points));
+}
+
+bool TgraficoFrame::AddPoints(QVector<QCPGraphData> points) {
+    if (fFreeze)
+        return true;
     const int count = graf01->PointCount();
     double last = count > 0 ? graf01->XAt(count - 1) : -std::numeric_limits<double>::infinity();
     bool refused = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!std::isfinite(Values[i]))
+    // Values that are not finite are left out in place; a time before the last ends the batch.
+    QCPGraphData* p = points.data();
+    qsizetype kept = 0;
+    ValueRange values;
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (!std::isfinite(p[i].value))
             continue;
-        const auto x = static_cast<double>(Cronometro[i]);
-        if (x < last) {
+        if (!(p[i].key >= last)) {
             refused = true;
             break;
         }
-        last = x;
-        batch.append(QCPGraphData(x, Values[i]));
-        TakeValue(Values[i]);
+        last = p[i].key;
+        values.Take(p[i].value);
+        p[kept++] = p[i];
     }
-    if (!batch.isEmpty()) {
+    points.resize(kept);
+    if (!points.isEmpty()) {
+        fRunning.Take(values);
+        TakeValue(points.constLast().value);
         const StripChart::LimitValues limits{fMax, fMin};
-        graf01->AddIndexTimes(batch, fFaixa ? &limits : nullptr);
+        graf01->AddIndexTimes(points, values, fFaixa ? &limits : nullptr);
         ScheduleRefresh();
     }
     return !refused;
@@ -179,14 +202,6 @@ bool TgraficoFrame::AddValues(std::span<const std::uint64_t> Cronometro,
 
 void TgraficoFrame::TakeValue(double Value) {
     fShownCurrent = Value;
-    if (!fHasPoints) {
-        fHasPoints = true;
-        fRunMax = Value;
-        fRunMin = Value;
-    } else {
-        fRunMax = std::max(fRunMax, Value);
-        fRunMin = std::min(fRunMin, Value);
-    }
     if (fFaixa)
         fCurrentColour = (Value < fMin || Value > fMax) ? kRed : kLime;
 }
@@ -202,15 +217,15 @@ void TgraficoFrame::ScheduleRefresh() {
 
 void TgraficoFrame::RefreshDisplays() {
     fRefreshQueued = false;
-    if (!fHasPoints)
+    if (!fRunning.any)
         return;
     andAtualGraf01->SetNumber(fShownCurrent);
-    andMaxGraf01->SetNumber(fRunMax);
-    andMinGraf01->SetNumber(fRunMin);
+    andMaxGraf01->SetNumber(fRunning.high);
+    andMinGraf01->SetNumber(fRunning.low);
     if (fFaixa) {
         andAtualGraf01->SetFigureColour(fCurrentColour);
-        andMaxGraf01->SetFigureColour(fRunMax > fMax ? kRed : kLime);
-        andMinGraf01->SetFigureColour(fRunMin >= fMin ? kLime : kRed);
+        andMaxGraf01->SetFigureColour(fRunning.high > fMax ? kRed : kLime);
+        andMinGraf01->SetFigureColour(fRunning.low >= fMin ? kLime : kRed);
     }
 }
 
@@ -313,15 +328,15 @@ void TgraficoFrame::updHorGraf01Click(Arrow button) {
 }
 
 void TgraficoFrame::UpDown1Click(Arrow button) {
-    if (!fHasPoints)
+    if (!fRunning.any)
         return;
     const double span = graf01->YAxisMax() - graf01->YAxisMin();
     // A fifth of the running value's size, so that negative values move the bound the right way.
     if (button == Arrow::Up) {
-        if (fRunMax + std::abs(fRunMax) * 0.2 >= graf01->YAxisMax())
+        if (fRunning.high + std::abs(fRunning.high) * 0.2 >= graf01->YAxisMax())
             graf01->ScrollYAxis(span / 10);
     } else if (button == Arrow::Down) {
-        if (fRunMin - std::abs(fRunMin) * 0.2 <= graf01->YAxisMin())
+        if (fRunning.low - std::abs(fRunning.low) * 0.2 <= graf01->YAxisMin())
             graf01->ScrollYAxis(-span / 10);
     }
 }
@@ -329,7 +344,7 @@ void TgraficoFrame::UpDown1Click(Arrow button) {
 void TgraficoFrame::graf01CursorChange() {
     const int index = graf01->CursorIndex();
     fShownCurrent = graf01->ValueAt(index);
-    if (fHasPoints)
+    if (fRunning.any)
         andAtualGraf01->SetNumber(fShownCurrent);
     Post(kMsgCursor, index);
 }

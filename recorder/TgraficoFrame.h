@@ -48,6 +48,9 @@ public:
     // AddValue for each pair in turn, in one go (a whole recorded series). Stops at the first
     // refused time, keeping the points before it, and returns false then.
     bool AddValues(std::span<const std::uint64_t> Cronometro, std::span<const double> Values);
+    // The same for points whose keys are the times; a tile without points yet takes the vector
+    // over as it is, without a copy.
+    bool AddPoints(QVector<QCPGraphData> points);
     // Display precision from a parameter format byte; bytes of other formats change nothing.
     void SetFormato(std::uint8_t Value);
 
@@ -72,9 +75,9 @@ public:
     void SetHandle(quintptr handle) { fHandle = handle; }
 
     // Running values since the first point (none before it).
-    bool HasPoints() const { return fHasPoints; }
-    double RunningMax() const { return fRunMax; }
-    double RunningMin() const { return fRunMin; }
+    bool HasPoints() const { return fRunning.any; }
+    double RunningMax() const { return fRunning.high; }
+    double RunningMin() const { return fRunning.low; }
 
     // Captions in language 1 (Portuguese), 2 (Spanish) or 3 (English).
     void SetLanguage(int language);
@@ -105,7 +108,8 @@ public Q_SLOTS:
 
 private:
     bool AddPoint(double x, double Value);
-    // Running values and colours for a value that was added.
+    // The current value and its colour for a value that was added (the running values are
+    // taken by the caller).
     void TakeValue(double Value);
     void ApplyLimitRange();
     void ScheduleRefresh();
@@ -127,9 +131,7 @@ private:
 
     bool fMaxSet = false;
     bool fMinSet = false;
-    bool fHasPoints = false;
-    double fRunMax = 0;
-    double fRunMin = 0;
+    ValueRange fRunning;
     double fShownCurrent = 0;
     QColor fCurrentColour;
     bool fRefreshQueued = false;

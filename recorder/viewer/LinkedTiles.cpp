@@ -16,6 +16,8 @@ int IndexAtOrAfter(const StripChart& chart, double x) {
 }
 
 void SetXRange(StripChart& chart, const QCPRange& range) {
+    if (chart.xAxis->range() == range)
+        return;
     chart.xAxis->setRange(range);
     chart.replot(QCustomPlot::rpQueuedReplot);
 }

@@ -11,7 +11,7 @@ class StripChart;
 // points.
 int IndexAtOrAfter(const StripChart& chart, double x);
 
-// Shows [range.lower, range.upper] on the X axis.
+// Shows [range.lower, range.upper] on the X axis; a chart showing it already is left alone.
 void SetXRange(StripChart& chart, const QCPRange& range);
 
 // From the first to the last point; false without points.

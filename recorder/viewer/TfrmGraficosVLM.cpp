@@ -224,11 +224,13 @@ bool TfrmGraficosVLM::Carrega(QString* error) {
         fOwnCodec = std::make_unique<TFrame>();
         codec = fOwnCodec.get();
     }
-    auto loaded = LoadRecording(VLMFile, *codec, error);
+    // The points go straight into the form the tiles keep them in.
+    TileSeriesSink points;
+    auto loaded = LoadRecording(VLMFile, *codec, error, &points);
     if (!loaded)
         return false;
     const RecordingConfig& config = loaded->config;
-    RecordingData& recording = loaded->data;
+    const RecordingData& recording = loaded->data;
     fSkippedRecords = recording.skippedRecords;
     fTimeWentBackwards = recording.timeWentBackwards;
 
@@ -257,17 +259,13 @@ bool TfrmGraficosVLM::Carrega(QString* error) {
         Graficos[slot] = MakeTile(code, parameters.Find(code), language);
     }
 
-    for (RecordedSeries& series : recording.series) {
+    for (std::size_t s = 0; s < recording.series.size(); ++s) {
+        const RecordedSeries& series = recording.series[s];
         TgraficoFrame* tile = Graficos[static_cast<std::size_t>(series.slot)];
-        if (tile == nullptr)
-            continue;
-        if (!FeedTile(*tile, series)) {
+        if (tile != nullptr && !FeedTile(*tile, series, points.Take(s))) {
             *error = QString::fromLatin1(TgraficoFrame::kTimeIndexesError);
             return false;
         }
-        // The tile holds its own copy now; a day's series is over 100 MB.
-        series.x = {};
-        series.y = {};
     }
 
     LVFalhas->setUpdatesEnabled(false);

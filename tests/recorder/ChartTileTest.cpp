@@ -520,6 +520,32 @@ TEST(TileFeed, AddsTheSeriesAndTakesItsPrecisionOnce) {
     EXPECT_EQ(tile.andAtualGraf01->Precision(), 3) << "precision taken from the first series only";
 }
 
+TEST(TileFeed, PointsTakenBySinkReachTheTileWithoutACopy) {
+    TileSeriesSink sink;
+    sink.Reserve(0, 3);
+    sink.Reserve(1, 2);
+    for (std::uint64_t t = 0; t < 3; ++t)
+        sink.Add(0, t * 10, 1.5 * static_cast<double>(t));
+    sink.Add(1, 7, 3);
+    RecordedSeries s;
+    s.isFormated = true;
+    s.formato = 0x81;
+
+    QVector<QCPGraphData> points = sink.Take(0);
+    const QCPGraphData* storage = points.constData();
+    TgraficoFrame tile;
+    EXPECT_TRUE(FeedTile(tile, s, std::move(points)));
+    const auto held = tile.graf01->graph(StripChart::kValueChannel)->data();
+    ASSERT_EQ(held->size(), 3);
+    EXPECT_EQ(&*held->constBegin(), storage) << "the tile keeps the sink's vector itself";
+    EXPECT_EQ(tile.graf01->XAt(2), 20.0);
+    EXPECT_EQ(tile.graf01->ValueAt(2), 3.0);
+    EXPECT_EQ(tile.andAtualGraf01->Precision(), 0);
+    EXPECT_TRUE(sink.Take(0).isEmpty()) << "handed over once";
+    EXPECT_EQ(sink.Take(1).size(), 1);
+    EXPECT_TRUE(sink.Take(5).isEmpty());
+}
+
 } // namespace
 
 namespace {

@@ -59,6 +59,16 @@ Points PointsOf(const RecordedSeries& s) {
     return out;
 }
 
+// Keeps what the reader hands a sink.
+struct SinkSpy : SeriesSink {
+    std::vector<std::size_t> reserved = std::vector<std::size_t>(3);
+    std::vector<Points> points = std::vector<Points>(3);
+    void Reserve(std::size_t series, std::size_t count) override { reserved[series] = count; }
+    void Add(std::size_t series, std::uint64_t Cronometro, double value) override {
+        points[series].emplace_back(static_cast<double>(Cronometro), value);
+    }
+};
+
 struct Case {
     const char* name;
     std::function<void(RecordingWriter&)> build;
@@ -265,6 +275,34 @@ TEST(RecordingReader, ReadsEachCaseAsExpected) {
         EXPECT_EQ(d.skippedRecords, c.skipped);
         EXPECT_EQ(d.end, c.end);
         EXPECT_EQ(d.timeWentBackwards, c.backwards);
+
+        // The same points through a sink, which had room for them before the first came.
+        SinkSpy sink;
+        const RecordingData viaSink = ReadRecording(w.Data(), ThreeParams(), codec, &sink);
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            SCOPED_TRACE(slot);
+            EXPECT_EQ(sink.points[slot], c.points[slot]);
+            EXPECT_GE(sink.reserved[slot], c.points[slot].size());
+            EXPECT_TRUE(viaSink.series[slot].x.empty());
+        }
+        EXPECT_EQ(viaSink.faultBatches.size(), d.faultBatches.size());
+    }
+}
+
+TEST(RecordingReader, ReservesRoomForThePlottedValuesOnly) {
+    RecordingWriter w;
+    for (int i = 0; i < 50; ++i) {
+        w.TimeMark(static_cast<std::uint64_t>(i));
+        Values(w, {Val(kA, 1, 0x6F), Val(kB, 2), Val(kUnknown, 3), Val(kC, 4, 0x8E)});
+        Values(w, {Val(kA, 5, 0x81), Val(kC, 6, 0x8F)});
+    }
+    TFrame codec;
+    SinkSpy sink;
+    ReadRecording(w.Data(), ThreeParams(), codec, &sink);
+    for (std::size_t slot = 0; slot < 3; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(sink.points[slot].size(), 50u);
+        EXPECT_EQ(sink.reserved[slot], 50u);
     }
 }
 

@@ -20,11 +20,13 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -360,6 +362,46 @@ TEST_F(ViewerTest, AFaultClickPutsEveryCursorAtTheFaultsTime) {
     tiles[0]->graf01->SetCursorIndex(5);
     v->LVFalhasClick();
     EXPECT_EQ(tiles[0]->graf01->CursorIndex(), 5);
+}
+
+TEST_F(ViewerTest, EachLinkedActionReplotsATileOnceAndACursorMoveNone) {
+    auto v = Loaded(Config({1, 3, 2, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+    v->show();
+    QCoreApplication::processEvents();
+    const std::vector<TgraficoFrame*> tiles = v->Tiles();
+    ASSERT_EQ(tiles.size(), 3u);
+    QTreeWidgetItem* fault = v->LVFalhas->topLevelItem(0);
+
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int replots; // of each tile
+    };
+    const Case cases[] = {
+        {"zoom",
+         [&] { tiles[1]->findChild<QToolButton*>(QStringLiteral("SpeedButton9"))->click(); }, 1},
+        {"scroll",
+         [&] { tiles[2]->findChild<QToolButton*>(QStringLiteral("updHorGraf01Left"))->click(); },
+         1},
+        {"cursor", [&] { tiles[0]->graf01->SetCursorIndex(12); }, 0},
+        {"fault in view",
+         [&] {
+             v->LVFalhas->setCurrentItem(fault);
+             v->LVFalhasClick();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<QSignalSpy>> replots;
+        for (TgraficoFrame* t : tiles)
+            replots.push_back(std::make_unique<QSignalSpy>(t->graf01, &QCustomPlot::afterReplot));
+        c.act();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        for (std::size_t k = 0; k < tiles.size(); ++k)
+            EXPECT_EQ(replots[k]->count(), c.replots) << "tile " << k;
+    }
 }
 
 TEST_F(ViewerTest, DamagedRecordsAndBackwardTimeAreReportedOnce) {
