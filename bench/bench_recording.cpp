@@ -3,6 +3,7 @@
 // $TMPDIR/motrix3-bench-recordings. Peak memory is the process's resident peak during the
 // benchmark (VmHWM, reset before it).
 
+#include "bench/BenchRecordings.h"
 #include "link/TFrame.h"
 #include "recorder/RecordingFiles.h"
 #include "recorder/TgraficoFrame.h"
@@ -27,22 +28,7 @@ constexpr int kParams = 8;
 constexpr double kRate = 10;
 
 QString RecordingPath(int hours) {
-    const QString dir = QDir::temp().filePath(QStringLiteral("motrix3-bench-recordings"));
-    QDir().mkpath(dir);
-    const QString base = QDir(dir).filePath(QStringLiteral("H%1P8").arg(hours));
-    if (!QFileInfo::exists(base + ".VLM")) {
-        recgen::RecordingSpec spec;
-        spec.params.clear();
-        for (int k = 0; k < kParams; ++k)
-            spec.params.push_back(static_cast<std::uint16_t>(101 + k));
-        spec.seconds = hours * 3600.0;
-        spec.samplesPerSecond = kRate;
-        spec.faultEverySeconds = 600;
-        std::string error;
-        if (!recgen::WriteRecording(recgen::GenerateRecording(spec), base.toStdString(), &error))
-            qFatal("%s", error.c_str());
-    }
-    return base + ".VLM";
+    return CachedRecording(QStringLiteral("motrix3-bench-recordings"), hours, kParams, 101);
 }
 
 void ResetPeakMemory() {
@@ -150,13 +136,3 @@ BENCHMARK(BM_LinkedZoomRepaint)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

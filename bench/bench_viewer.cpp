@@ -4,6 +4,7 @@
 // tiles.
 // Recordings are generated once into $TMPDIR/motrix3-bench-viewer.
 
+#include "bench/BenchRecordings.h"
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDM.h"
 #include "link/TFrame.h"
@@ -36,24 +37,10 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 QString RecordingPath(int hours) {
-    const QString dir = QDir::temp().filePath(QStringLiteral("motrix3-bench-viewer"));
-    QDir().mkpath(dir);
-    const QString base = QDir(dir).filePath(QStringLiteral("H%1P8").arg(hours));
-    if (!QFileInfo::exists(base + ".VLM")) {
-        recgen::RecordingSpec spec;
-        spec.system = 101; // a system of the demo catalogue whose parameters 1 to 8 have limits
-        spec.model = 101;
-        spec.params.clear();
-        for (int k = 0; k < kParams; ++k)
-            spec.params.push_back(static_cast<std::uint16_t>(1 + k));
-        spec.seconds = hours * 3600.0;
-        spec.samplesPerSecond = kRate;
-        spec.faultEverySeconds = 600;
-        std::string error;
-        if (!recgen::WriteRecording(recgen::GenerateRecording(spec), base.toStdString(), &error))
-            qFatal("%s", error.c_str());
-    }
-    return base + ".VLM";
+    recgen::RecordingSpec spec;
+    spec.system = 101; // a system of the demo catalogue whose parameters 1 to 8 have limits
+    spec.model = 101;
+    return CachedRecording(QStringLiteral("motrix3-bench-viewer"), hours, kParams, 1, spec);
 }
 
 struct OpenViewer {
