@@ -33,7 +33,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/ci-asan
 
 echo "== fuzz targets, ${fuzz_seconds} s each"
-CC=clang CXX=clang++ configure_and_build build/ci-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_FUZZ=ON >/dev/null
+cmake --build build/ci-fuzz -j "$jobs" --target fuzzers
 fuzzers=$(find build/ci-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
 fuzz_count=0
 for f in $fuzzers; do
