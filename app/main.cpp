@@ -1,3 +1,4 @@
+#include "diagnosis/DiagnosisOpener.h"
 #include "recorder/viewer/OpenStoredRecording.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "shell/Motrix3Start.h"
@@ -5,7 +6,7 @@
 #include <QScreen>
 
 int main(int argc, char** argv) {
-    return RunMotrix3(argc, argv, [](QWidget* parent) {
+    const auto openStoredRecording = [](QWidget* parent) {
         StoredRecordingSteps steps = DefaultStoredRecordingSteps();
         steps.showModal = [](TfrmGraficosVLM& viewer) {
             // Full screen like the main window, also where no window manager maximises it.
@@ -14,5 +15,6 @@ int main(int argc, char** argv) {
             viewer.exec();
         };
         OpenStoredRecording(parent, steps);
-    });
+    };
+    return RunMotrix3(argc, argv, openStoredRecording, &OpenDiagnosis);
 }

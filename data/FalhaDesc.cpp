@@ -90,6 +90,8 @@ bool GetFalhaDesc(const FalhaDescContext& context, int id_montadora, int id_grup
                   QString& Falha) {
     Lookup lookup{context};
     const QString reservado = lookup.Text("IDS_100");
+    const QString reservadoOutro =
+        context.text ? context.text(context.reservedOtherKey) : QString();
     const QString numberCondition = QStringLiteral("falhas.codigo_falha_scanner = ?");
 
     if (falha.Tipo == 99) {
@@ -111,16 +113,16 @@ bool GetFalhaDesc(const FalhaDescContext& context, int id_montadora, int id_grup
         case 1:
             if (falha.Reservado) {
                 Codigo = falha.PCBU;
-                Falha = reservado;
+                Falha = reservadoOutro;
             } else {
                 lookup.AppendSuffixes(falha, Falha);
             }
             if (Codigo == xx)
-                Falha = reservado;
+                Falha = reservadoOutro;
             break;
         default:
             Codigo = QStringLiteral("%1").arg(falha.codigo, 4, 16, QLatin1Char('0')).toUpper();
-            Falha = reservado;
+            Falha = reservadoOutro;
             break;
         }
     }

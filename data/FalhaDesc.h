@@ -41,6 +41,9 @@ struct FalhaDescContext {
     int idioma = 1;
     // Text of the shared table in the active language ("IDS_99", "IDS_100", ...).
     std::function<QString(const QString& key)> text;
+    // The description of a kind 1 fault that is reserved or unknown, and of the other packed
+    // kinds. The diagnosis screen's own table says "IDS_106" there.
+    QString reservedOtherKey = QStringLiteral("IDS_100");
     // Appends one row to the usage log's function log.
     std::function<void(int montadora, int grupomodelo, int modelo, int sistema, int funcao,
                        const QString& aux)>

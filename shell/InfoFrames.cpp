@@ -3,7 +3,7 @@
 #include "data/TextTable.h"
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QHBoxLayout>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "shell/MenuTiles.h"
 
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

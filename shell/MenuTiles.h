@@ -4,7 +4,7 @@
 // and TMenuItemS2 (model groups, models, systems, the generic tile). A tap sends the tile's
 // message with its code and caption to the main window.
 
-#include "shell/WindowMessages.h"
+#include "ui/WindowMessages.h"
 
 #include <QFrame>
 

@@ -5,13 +5,14 @@
 #include "link/TSerial.h"
 #include "link/monitor/TfrmDebug.h"
 #include "motrix3_version.h"
-#include "shell/ShellGlobals.h"
-#include "shell/ShellPictures.h"
 #include "shell/SingleInstance.h"
 #include "shell/TfrmMotrix3.h"
 #include "shell/TfrmSplash.h"
-#include "shell/VisualStyles.h"
 #include "shell/entry/DataEntryPresenter.h"
+#include "ui/SerialDebug.h"
+#include "ui/ShellGlobals.h"
+#include "ui/ShellPictures.h"
+#include "ui/VisualStyles.h"
 
 #include <QApplication>
 #include <QFont>
@@ -33,7 +34,8 @@ void SetUpFonts() {
 
 } // namespace
 
-int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording) {
+int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording,
+               std::function<void(QWidget* parent, const TDiagInputs&)> openDiagnosis) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motrix3"));
     QApplication::setApplicationVersion(QStringLiteral(MOTRIX3_VERSION_STRING));
@@ -62,8 +64,11 @@ int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openS
     TfrmMotrix3 main;
     InstallDataEntryDialog(&main);
     main.ConnectRecorder(std::move(openStoredRecording));
+    if (openDiagnosis)
+        main.ConnectDiagnosis(std::move(openDiagnosis));
     TfrmDebug debug;
     Serial->SetTrafficSink(&debug);
+    SetTrafficMonitor(&debug);
 
     // Full screen from the first layout on, also where no window manager resizes it.
     if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -73,6 +78,7 @@ int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openS
     delete splash;
 
     const int code = QApplication::exec();
+    SetTrafficMonitor(nullptr);
     Serial->SetTrafficSink(nullptr);
     return code;
 }

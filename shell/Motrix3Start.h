@@ -2,11 +2,14 @@
 
 // The program's start: single copy, splash, the windows in order, the message loop.
 
+#include "ui/DiagInputs.h"
+
 #include <functional>
 
 class QWidget;
 
 // Runs the program; the process's exit code. openStoredRecording is what the recordings tile
-// does: the open dialog on the recordings folder and the viewer.
-int RunMotrix3(int argc, char** argv,
-               std::function<void(QWidget* parent)> openStoredRecording = {});
+// does: the open dialog on the recordings folder and the viewer. openDiagnosis is what an
+// adapter tile's "Executar diagnóstico" does.
+int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording = {},
+               std::function<void(QWidget* parent, const TDiagInputs&)> openDiagnosis = {});

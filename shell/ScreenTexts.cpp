@@ -1,7 +1,7 @@
 #include "shell/ScreenTexts.h"
 
 #include "data/TextTable.h"
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QHash>
 #include <QPointer>

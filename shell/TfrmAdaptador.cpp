@@ -2,7 +2,7 @@
 
 #include "data/TextTable.h"
 #include "shell/PageWidgets.h"
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,11 +17,18 @@ TfrmAdaptador::TfrmAdaptador(QWidget* parent) : QFrame(parent) {
     btnDiag->setCursor(Qt::PointingHandCursor);
     layout->addWidget(Panel1);
     layout->addWidget(img, 1);
+    btnExecutar = new QPushButton(this);
+    btnExecutar->setObjectName(QStringLiteral("btnExecutar"));
+    btnExecutar->setFixedHeight(56);
+    btnExecutar->setFont(LightFont(21));
+    btnExecutar->setCursor(Qt::PointingHandCursor);
     auto* buttonRow = new QHBoxLayout;
     buttonRow->setContentsMargins(10, 0, 10, 0);
     buttonRow->addWidget(btnDiag);
+    buttonRow->addWidget(btnExecutar);
     layout->addLayout(buttonRow);
     connect(btnDiag, &QPushButton::clicked, this, [this] { Q_EMIT ProgramarVLM(FSelecao); });
+    connect(btnExecutar, &QPushButton::clicked, this, [this] { Q_EMIT Diagnostico(FSelecao); });
     if (Lang != nullptr)
         connect(&Lang->siLang, &TextTable::LanguageChanged, this, &TfrmAdaptador::Traduz);
 }
@@ -42,4 +49,5 @@ void TfrmAdaptador::Setup(const TAdaptadorSelecao& selecao, const QString& nome,
 void TfrmAdaptador::Traduz() {
     Panel1->setText(LangText(QStringLiteral("IDS_191")) + QLatin1Char(' ') + FNome);
     btnDiag->setText(LangText(QStringLiteral("IDS_197")));
+    btnExecutar->setText(LangText(QStringLiteral("DIAG_EXECUTAR")));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-// An adapter tile of the system page: the adapter's name and picture, and "Programar VLM".
+// An adapter tile of the system page: the adapter's name and picture, "Programar VLM" and
+// "Executar diagnóstico".
 
 #include "shell/PageQueries.h"
 
@@ -34,10 +35,13 @@ public:
     QLabel* Panel1 = nullptr;
     QLabel* img = nullptr;
     QPushButton* btnDiag = nullptr;
+    QPushButton* btnExecutar = nullptr;
 
 Q_SIGNALS:
     // "Programar VLM" (WM_APP+520).
     void ProgramarVLM(const TAdaptadorSelecao& selecao);
+    // "Executar diagnóstico": opens the diagnosis screen for this adapter.
+    void Diagnostico(const TAdaptadorSelecao& selecao);
 
 private:
     void Traduz();

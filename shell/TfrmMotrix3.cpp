@@ -11,12 +11,12 @@
 #include "shell/NavigationRules.h"
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
-#include "shell/ShellGlobals.h"
-#include "shell/ShellPictures.h"
-#include "shell/TfrmTop.h"
 #include "shell/ThemeIni.h"
-#include "shell/VisualStyles.h"
 #include "shell/scanner/ScannerDetection.h"
+#include "ui/ShellGlobals.h"
+#include "ui/ShellPictures.h"
+#include "ui/TfrmTop.h"
+#include "ui/VisualStyles.h"
 
 #include <QCheckBox>
 #include <QComboBox>

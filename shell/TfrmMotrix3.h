@@ -6,7 +6,8 @@
 #include "shell/InfoFrames.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TparametroFrame.h"
-#include "shell/WindowMessages.h"
+#include "ui/DiagInputs.h"
+#include "ui/WindowMessages.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -90,6 +91,9 @@ public:
     void PesquisaFalha();
     void GraficoVLM();
     void diagClick(const TAdaptadorSelecao& selecao);
+    // "Executar diagnóstico": the diagnosis screen for the page's vehicle and the tile's adapter;
+    // refused while the recorder, an identification or a session holds the scanner.
+    void ExecutaDiagnostico(const TAdaptadorSelecao& selecao);
 
     void btnHomeClick();
     void btnBackClick();
@@ -118,12 +122,16 @@ public:
     // Lets the recordings tile and "Programar VLM" run the recorder's actions.
     // openStoredRecording shows the open dialog and the viewer.
     void ConnectRecorder(std::function<void(QWidget* parent)> openStoredRecording);
+    // Lets "Executar diagnóstico" open the diagnosis screen.
+    void ConnectDiagnosis(std::function<void(QWidget* parent, const TDiagInputs&)> openDiagnosis);
 
 Q_SIGNALS:
     // The recordings tile (WM_APP+507): open a stored recording.
     void GraficoVLMRequested();
     // An adapter tile's "Programar VLM" (WM_APP+520); the ticked rows are in ParametroFrame().
     void ProgramarVLMRequested(const TAdaptadorSelecao& selecao);
+    // "Executar diagnóstico" with the screen's inputs.
+    void DiagnosticoRequested(const TDiagInputs& inputs);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -85,6 +85,8 @@ void TfrmMotrix3::CarregaSistemaInfo() {
         tile->show();
         connect(tile, &TfrmAdaptador::ProgramarVLM, this, &TfrmMotrix3::diagClick,
                 Qt::QueuedConnection);
+        connect(tile, &TfrmAdaptador::Diagnostico, this, &TfrmMotrix3::ExecutaDiagnostico,
+                Qt::QueuedConnection);
         left += tile->width() + 10;
     }
     FinishTiles();

@@ -5,7 +5,7 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderActions.h"
-#include "shell/ShellGlobals.h"
+#include "ui/ShellGlobals.h"
 
 void TfrmMotrix3::LeVLM() {
     RunRecordingDownload(*Serial, *Frame, this);

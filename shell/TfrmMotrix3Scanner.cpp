@@ -6,9 +6,9 @@
 #include "data/TextTable.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
-#include "shell/ShellGlobals.h"
 #include "shell/scanner/ScannerDetection.h"
 #include "shell/scanner/StatusBarTexts.h"
+#include "ui/ShellGlobals.h"
 
 #include <QLabel>
 #include <QScrollArea>

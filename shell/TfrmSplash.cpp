@@ -1,7 +1,7 @@
 #include "shell/TfrmSplash.h"
 
 #include "data/ResourceHelpers.h"
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -4,7 +4,7 @@
 #include "shell/NavigationRules.h"
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
-#include "shell/VisualStyles.h"
+#include "ui/VisualStyles.h"
 
 #include <QApplication>
 #include <QHeaderView>

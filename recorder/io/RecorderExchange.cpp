@@ -5,47 +5,6 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
-#include <algorithm>
-
-namespace {
-
-// Longest single block of the main thread while a frame is awaited.
-constexpr int kSliceMs = 10;
-// A frame's tail follows its head within this (258 bytes take 45 ms at the line rate).
-constexpr int kTailMs = 500;
-
-} // namespace
-
-void PauseResponsive(int ms, QEventLoop::ProcessEventsFlags flags) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(flags, kSliceMs);
-        const qint64 left = ms - t.elapsed();
-        if (left > 0)
-            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, kSliceMs)));
-    }
-}
-
-bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
-                         QEventLoop::ProcessEventsFlags flags) {
-    QElapsedTimer t;
-    t.start();
-    for (;;) {
-        const qint64 left = timeoutMs - t.elapsed();
-        const int slice = static_cast<int>(std::clamp<qint64>(left, 0, kSliceMs));
-        if (serial.ReadFrame(buf, slice, std::min(kTailMs, std::max(timeoutMs, kSliceMs))))
-            return true;
-        if (!serial.Connected() || t.elapsed() >= timeoutMs)
-            return false;
-        QCoreApplication::processEvents(flags);
-    }
-}
-
 int AnswerFieldsLength(std::uint8_t answerCmd) {
     switch (answerCmd) {
     case ansSerial:

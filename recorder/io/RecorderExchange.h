@@ -3,6 +3,7 @@
 // One request and its answer on the main thread: the window keeps painting while the answer is
 // awaited, and every wait has a bound.
 
+#include "link/ResponsiveWait.h"
 #include "link/TBufferCom.h"
 
 #include <QEventLoop>
@@ -25,15 +26,6 @@ enum class ExchangeResult {
     NoAnswer,   // nothing arrived in time, or the port closed meanwhile
     Unexpected, // a frame arrived, but not the expected one
 };
-
-// Runs the event loop for up to ms milliseconds (the flags say which events).
-void PauseResponsive(int ms,
-                     QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
-
-// Reads one frame with a good checksum into buf, keeping the event loop turning. False when none
-// arrived within timeoutMs or the port closed.
-bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
-                         QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
 // Reads one answer frame into the codec's buffer and parses it.
 ExchangeResult

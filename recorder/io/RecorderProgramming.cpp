@@ -3,6 +3,7 @@
 #include "data/DialogPresenter.h"
 #include "data/MessageDlg.h"
 #include "link/FrameCommands.h"
+#include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderExchange.h"
@@ -101,9 +102,11 @@ bool RecorderProgramming::Running() {
 ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s) {
     // The recorder's waits let timers and posted events run: a run started from one of them
     // would talk to the scanner in the middle of the one under way.
-    if (gRunning || RecordingDownload::Running())
+    // A diagnosis session or a search holds the port too.
+    if (gRunning || RecordingDownload::Running() || ScannerHold::Held())
         return ProgrammingOutcome::Busy;
     const ScopedRunFlag running(gRunning);
+    const ScopedScannerHold hold;
     LastWritten.reset();
     if (!FSerial.Connected())
         return Refuse(T("IDS_220"), mtInformation);

@@ -2,6 +2,7 @@
 
 #include "data/MessageDlg.h"
 #include "link/FrameCommands.h"
+#include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderExchange.h"
@@ -184,6 +185,7 @@ DownloadResult RecordingDownload::LeVLM() {
     if (gRunning)
         return {DownloadOutcome::Busy, {}, {}, {}, false, {}};
     const ScopedRunFlag running(gRunning);
+    const ScopedScannerHold hold;
 
     const Presence log = FilePresence(kLogFile);
     if (log == Presence::Unknown)

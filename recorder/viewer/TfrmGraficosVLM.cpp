@@ -10,9 +10,9 @@
 #include "recorder/TileFeed.h"
 #include "recorder/viewer/LinkedTiles.h"
 #include "recorder/viewer/ViewerTexts.h"
-#include "shell/ShellGlobals.h"
-#include "shell/ShellPictures.h"
-#include "shell/TfrmTop.h"
+#include "ui/ShellGlobals.h"
+#include "ui/ShellPictures.h"
+#include "ui/TfrmTop.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

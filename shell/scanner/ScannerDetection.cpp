@@ -4,6 +4,7 @@
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
 #include "link/FrameCommands.h"
+#include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderActions.h"
@@ -42,13 +43,16 @@ ScannerDetection::ScannerDetection(TSerial& serial, TFrame& frame, TDiagFLX& set
     FTmrRead = new QTimer(this);
     FTmrRead->setSingleShot(true);
     connect(FTmrRead, &QTimer::timeout, this, &ScannerDetection::TmrReadTimer);
+    ScannerHold::SetOnLastRelease([this] { USBIn(); });
     ListPorts = [this] {
         FSerial.BuscaPortas();
         return FSerial.Portas();
     };
 }
 
-ScannerDetection::~ScannerDetection() = default;
+ScannerDetection::~ScannerDetection() {
+    ScannerHold::SetOnLastRelease({});
+}
 
 void ScannerDetection::USBIn() {
     FSerial.SetTipoScanner(tsUSB);
@@ -57,9 +61,9 @@ void ScannerDetection::USBIn() {
 }
 
 void ScannerDetection::USBOut() {
-    FSerial.Lock();
+    // Closing is safe from any thread and wakes every wait on the channel; waiting for the lock
+    // here could wait for a receiving thread that waits for a dialog this handler runs inside.
     FSerial.Close();
-    FSerial.Unlock();
 }
 
 void ScannerDetection::TmrReadTimer() {
@@ -69,9 +73,10 @@ void ScannerDetection::TmrReadTimer() {
         FTickWhileBusy = true;
         return;
     }
-    // Opening the port would cut a recorder run off in the middle of its exchanges.
-    if (RecorderRunning()) {
-        FTmrRead->start(Timeouts.RetryMs);
+    // Opening the port would cut the recorder or a diagnosis session off in the middle of its
+    // exchanges: the search runs when the last holder lets go.
+    if (RecorderRunning() || ScannerHold::Held()) {
+        ScannerHold::DeferSearch();
         return;
     }
     const QStringList ports = ListPorts ? ListPorts() : QStringList();
@@ -101,7 +106,7 @@ void ScannerDetection::ReportNoPermission(const QString& port) {
 
 IdentificationResult ScannerDetection::LeZentiq() {
     IdentificationResult result;
-    if (FBusy || RecorderRunning())
+    if (FBusy || RecorderRunning() || ScannerHold::Held())
         return result;
     FBusy = true;
     FTickWhileBusy = false;

@@ -5,7 +5,7 @@
 #include "data/DataRoot.h"
 #include "shell/MenuTiles.h"
 #include "shell/TfrmMotrix3.h"
-#include "shell/VisualStyles.h"
+#include "ui/VisualStyles.h"
 
 #include "motrix3_demo.h"
 

@@ -7,12 +7,12 @@
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
 #include "recorder/io/RecorderTexts.h"
-#include "shell/ShellGlobals.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TparametroFrame.h"
 #include "shell/scanner/ScannerDetection.h"
 #include "sim/Recording.h"
 #include "sim/ScannerSimulator.h"
+#include "ui/ShellGlobals.h"
 
 #include <QElapsedTimer>
 #include <QImage>

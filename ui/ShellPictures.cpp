@@ -1,8 +1,8 @@
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include "data/DataRoot.h"
 #include "data/ResourceHelpers.h"
-#include "shell/VisualStyles.h"
+#include "ui/VisualStyles.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "shell/ShellGlobals.h"
+#include "ui/ShellGlobals.h"
 
 TFrame* Frame = nullptr;
 TSerial* Serial = nullptr;

@@ -1,8 +1,8 @@
-#include "shell/TfrmTop.h"
+#include "ui/TfrmTop.h"
 
 #include "data/ResourceHelpers.h"
 #include "data/TextTable.h"
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QApplication>
 #include <QGridLayout>

@@ -1,6 +1,6 @@
-#include "shell/VisualStyles.h"
+#include "ui/VisualStyles.h"
 
-#include "shell/ShellPictures.h"
+#include "ui/ShellPictures.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,0 +1,210 @@
+#include "diagnosis/DiagReader.h"
+
+#include "link/FrameCommands.h"
+#include "link/FrameFormat.h"
+#include "link/TFrame.h"
+#include "link/TKeepAlive.h"
+#include "link/TSerial.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+namespace {
+// How long the reader waits for the lock at a time before it looks at a stop request again.
+constexpr int kLockSliceMs = 50;
+} // namespace
+
+DiagReader::DiagReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, DiagReaderHost& host,
+                       QObject* context, const DiagTimeouts& timeouts)
+    : FSerial(serial), FFrame(frame), FKeepAlive(keepAlive), FHost(host), FContext(context),
+      FTimeouts(timeouts) {}
+
+DiagReader::~DiagReader() {
+    requestInterruption();
+    wait();
+}
+
+void DiagReader::Begin() {
+    FRunning = true;
+    start();
+}
+
+void DiagReader::StopAndWait() {
+    requestInterruption();
+    // The reader may be waiting for a call to the main thread at this moment.
+    while (FRunning.load())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    wait();
+}
+
+void DiagReader::OnUi(const std::function<void()>& call) {
+    QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
+}
+
+bool DiagReader::TakeLock() {
+    while (!isInterruptionRequested()) {
+        if (FSerial.WaitForLock(kLockSliceMs))
+            return true;
+    }
+    return false;
+}
+
+void DiagReader::run() {
+    FRunning = true;
+    TBufferCom buf(frameformat::kReceiveBuffer);
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    while (!isInterruptionRequested()) {
+        if (!FSerial.Connected()) {
+            OnUi([this] { FHost.RequestClose(); });
+            break;
+        }
+        // A link that never answers its request is taken as lost.
+        if (!FLinkAnswered && sinceStart.elapsed() > FTimeouts.LinkAnswerBoundMs) {
+            FLinkAnswered = true;
+            if (!TakeLock())
+                break;
+            if (AfterLinkLost(ansLinkInactive, true) == Next::End)
+                break;
+            continue;
+        }
+        if (FSerial.BytesIn() < 1) {
+            QThread::msleep(1);
+            KeepAliveCheck();
+            continue;
+        }
+        if (!TakeLock())
+            break;
+        Next next = Next::GoOn;
+        std::fill(buf.begin(), buf.end(), 0);
+        if (FSerial.ReadFrame(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs) &&
+            FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf)))) {
+            FKeepAlive.Reset();
+            next = Handle(); // releases the lock
+        } else {
+            FSerial.Unlock();
+        }
+        if (next == Next::End)
+            break;
+        KeepAliveCheck();
+    }
+    FRunning = false;
+}
+
+// Called with the lock held; every path releases it.
+DiagReader::Next DiagReader::Handle() {
+    const std::uint8_t cmd = FFrame.cmd();
+    const bool ack = FFrame.Ack();
+    if (ack && cmd == reqReset) {
+        FSerial.Unlock();
+        return Next::End;
+    }
+    if (auto m = TakeScannerMessage(FSerial, FFrame)) {
+        FSerial.Unlock();
+        if (m->cmd == ansRemoveMessages)
+            OnUi([this] { FHost.RemoveDiagMessages(); });
+        else
+            OnUi([this, msg = *m] { FHost.ProcessDiagMessages(msg); });
+        return Next::GoOn;
+    }
+    switch (cmd) {
+    case ansEcuId:
+        OnUi([this] { FHost.CodigoUCE(); });
+        break;
+    case ansInfoText:
+        if (!ack)
+            OnUi([this] { FHost.InfoTxt(); });
+        break;
+    case ansValidParams:
+        if (!ack && FFrame.FlagParametroValido)
+            OnUi([this] { FHost.ConfiguraParametros(); });
+        break;
+    case ansFaultsDone:
+        if (!ack)
+            OnUi([this] { FHost.MostraFalhas(); });
+        break;
+    case ansFaultsCleared:
+        if (!ack)
+            OnUi([this] { FHost.FimApagaFalhas(); });
+        break;
+    case ansLinkActive:
+        if (ack)
+            break;
+        FLinkAnswered = true;
+        FFrame.SetCmd(reqReadEcuId);
+        FFrame.Build();
+        FSerial.Write(FFrame.Frame);
+        OnUi([this] {
+            FHost.ProtocoloAtivo();
+            FHost.HabilitaBotoes();
+        });
+        FKeepAlive.SetEnabled(true);
+        break;
+    case ansRequestUnavailable:
+        if (ack)
+            break;
+        FSerial.Unlock();
+        OnUi([this] { FHost.ProtocolDialog(ansRequestUnavailable); });
+        return Next::GoOn;
+    case ansProtocolNotFound:
+    case ansProtocolUnsupported:
+    case ansLinkInactive:
+        if (ack)
+            break;
+        FLinkAnswered = true;
+        return AfterLinkLost(cmd, cmd != ansProtocolNotFound);
+    case ansEvent50:
+    case ansEvent51:
+        if (!ack) {
+            FFrame.BuildAck(cmd);
+            FSerial.Write(FFrame.Frame);
+        }
+        break;
+    default:
+        break;
+    }
+    FSerial.Unlock();
+    return Next::GoOn;
+}
+
+// Called with the lock held: the dialog without the lock, then the reset under it again, then
+// the screen closes or, after "protocol not found", stays with its controls enabled.
+DiagReader::Next DiagReader::AfterLinkLost(std::uint8_t cmd, bool closeScreen) {
+    FSerial.Unlock();
+    OnUi([this, cmd] { FHost.ProtocolDialog(cmd); });
+    if (FSerial.WaitForLock(FTimeouts.LockMs)) {
+        if (FSerial.Connected()) {
+            FFrame.SetCmd(reqReset);
+            FFrame.Build();
+            FSerial.Write(FFrame.Frame);
+            TBufferCom ackBuf(frameformat::kReceiveBuffer);
+            FSerial.WaitFrame(ackBuf, {reqReset}, true, FTimeouts.ProtocolResetMs);
+        }
+        FSerial.Unlock();
+    }
+    if (closeScreen)
+        OnUi([this] { FHost.RequestClose(); });
+    else
+        OnUi([this] { FHost.HabilitaBotoes(); });
+    return Next::End;
+}
+
+void DiagReader::KeepAliveCheck() {
+    switch (FKeepAlive.Check()) {
+    case KeepAliveAction::Nothing:
+        break;
+    case KeepAliveAction::SendProbe:
+        if (FSerial.WaitForLock(FTimeouts.LockMs)) {
+            FFrame.SetCmd(reqKeepAlive);
+            FFrame.Build();
+            FSerial.Write(FFrame.Frame);
+            FSerial.Unlock();
+        }
+        break;
+    case KeepAliveAction::GiveUp:
+        OnUi([this] { FHost.Disconectado(); });
+        // Closing needs no lock; the next round finds the port closed and closes the screen.
+        FSerial.Close();
+        break;
+    }
+}
