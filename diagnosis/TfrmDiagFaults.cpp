@@ -33,7 +33,8 @@ bool TfrmDiag::WriteUnderLock(std::uint8_t cmd) {
         return false;
     FFrame.Falhas.Clear();
     FFrame.SetCmd(cmd);
-    const bool ok = FFrame.Build() && FSerial.Connected() && FSerial.Write(FFrame.Frame);
+    FFrame.Build();
+    const bool ok = !FFrame.BuildRefused() && FSerial.Connected() && FSerial.Write(FFrame.Frame);
     FSerial.Unlock();
     return ok;
 }

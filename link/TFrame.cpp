@@ -15,6 +15,8 @@ bool TFrame::Build() {
     fAck = false;
     Frame.assign({0, fCmd});
     const PayloadResult result = AppendRequestPayload();
+    fBuildRefused = result == PayloadResult::Refused ||
+                    (result == PayloadResult::Built && Frame.size() > frameformat::kMaxFrame - 2);
     if (result != PayloadResult::Built || Frame.size() > frameformat::kMaxFrame - 2) {
         Frame.resize(2);
         Frame[0] = 1;

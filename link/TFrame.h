@@ -35,6 +35,9 @@ public:
     // (too long for the length byte, or a character that is not hexadecimal where hex is needed);
     // in that case Frame holds the well-formed empty-payload frame.
     bool Build();
+    // True when the last Build had a payload rule for its command but could not build the
+    // payload from the request fields: such a frame must not be sent.
+    bool BuildRefused() const { return fBuildRefused; }
     void BuildAck(std::uint8_t cmd);
     // Appends the checksum of the whole buffer, high byte first.
     void Cks();
@@ -153,6 +156,7 @@ private:
     std::uint16_t fFolder = 0;
     std::uint64_t fCRC = 0;
     std::int32_t fParseError = 0;
+    bool fBuildRefused = false;
     std::uint32_t fSerie = 0;
     std::uint16_t fVersaoFirmware = 0;
     std::uint16_t fServicePack = 0;

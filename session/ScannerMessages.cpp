@@ -62,7 +62,8 @@ bool SendMessageAnswer(TSerial& serial, TFrame& frame, std::optional<int> resp, 
     if (resp)
         frame.SetDiagMsgResp(*resp);
     frame.SetCmd(reqMessageAnswer);
-    const bool ok = frame.Build() && serial.Connected() && serial.Write(frame.Frame);
+    frame.Build();
+    const bool ok = !frame.BuildRefused() && serial.Connected() && serial.Write(frame.Frame);
     serial.Unlock();
     return ok;
 }

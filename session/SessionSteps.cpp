@@ -46,7 +46,8 @@ StepResult Ended(StepChannel& ch, StepResult otherwise) {
 
 bool WriteRequest(StepChannel& ch, std::uint8_t cmd) {
     ch.frame.SetCmd(cmd);
-    if (!ch.frame.Build())
+    ch.frame.Build();
+    if (ch.frame.BuildRefused())
         return false;
     return ch.serial.Connected() && ch.serial.Write(ch.frame.Frame);
 }

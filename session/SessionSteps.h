@@ -22,7 +22,7 @@ enum class StepResult {
 };
 
 // Sets the codec's command, builds the request and writes it. False, writing nothing, when the
-// request cannot be built or the port is closed.
+// request's payload cannot be built from its fields or the port is closed.
 bool WriteRequest(StepChannel& ch, std::uint8_t cmd);
 
 // Up to `tries` resets, each awaiting its acknowledgement for ms.

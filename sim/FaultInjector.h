@@ -1,8 +1,9 @@
 #pragma once
 
 // Turns the healthy answers to a request into faulty ones, by the scenario's rules: silence,
-// garbage before the answer, half a frame, a wrong checksum, a hang-up, a delay; and spoils the
-// content of a file in transfer at a chosen byte (stall, hang-up, corrupt byte).
+// garbage before the answer, half a frame, a wrong checksum, a hang-up, a delay, an unrelated
+// frame instead; to the whole answer or to one of its frames. Also spoils the content of a file
+// in transfer at a chosen byte (stall, hang-up, corrupt byte).
 
 #include "sim/Scenario.h"
 #include "sim/SimOutput.h"
@@ -26,6 +27,12 @@ private:
         FaultRule rule;
         int seen = 0;
     };
+    static SimOutput Garbage(const FaultRule& rule);
+    static SimOutput Replacement(const FaultRule& rule, int delayMs);
+    static void ApplyToWhole(const FaultRule& rule, std::vector<SimOutput>& answers,
+                             std::vector<std::string>* notes);
+    static void ApplyToOne(const FaultRule& rule, std::vector<SimOutput>& answers,
+                           std::vector<std::string>* notes);
     void ApplyTransfer(std::vector<SimOutput>& answers, std::vector<std::string>* notes);
 
     std::vector<RuleState> rules_;

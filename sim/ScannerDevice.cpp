@@ -181,6 +181,11 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
                                              std::span<const std::uint8_t> payload,
                                              Clock::time_point now) {
     const SimIdentity& id = scenario_.identity;
+    const auto& unavailable = scenario_.unavailableRequests;
+    if (std::find(unavailable.begin(), unavailable.end(), cmd) != unavailable.end()) {
+        transcript_.AddEvent("request " + Hex(cmd) + " unavailable in this scenario");
+        return {FrameOf(0x3E, WithModel())};
+    }
     switch (cmd) {
     case 0x74: // reset
         ResetLink();
@@ -224,16 +229,24 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
     case 0x11: // vehicle model
         state_.modelCode = Word(payload, 0);
         return {FrameOf(scenario_.modelAccepted ? 0x01 : 0xFD)};
-    case 0x12: { // link to the control unit
+    case 0x12: { // link to the control unit: acknowledged at once, answered once it is up
         std::vector<SimOutput> out{AckOf(cmd)};
         ResetLink();
         out.push_back(FrameOf(scenario_.linkAnswer, WithModel(), scenario_.linkDelayMs));
         if (scenario_.linkAnswer == 0x40) {
             state_.linkActive = true;
+            for (const Bytes& page :
+                 ValidParamPages(scenario_.validParams, scenario_.validParamsPageSize))
+                out.push_back(FrameOf(0x1E, page));
             const auto linkAt = now + std::chrono::milliseconds(scenario_.linkDelayMs);
             for (const SimMessage& m : scenario_.messages)
                 timed_.emplace_back(linkAt + std::chrono::milliseconds(m.afterLinkMs),
                                     MessageFrame(m));
+            for (const SimEvent& e : scenario_.events)
+                timed_.emplace_back(linkAt + std::chrono::milliseconds(e.afterLinkMs),
+                                    EventFrame(e));
+            std::stable_sort(timed_.begin(), timed_.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
         }
         return out;
     }
@@ -421,6 +434,50 @@ std::vector<SimOutput> ScannerDevice::FaultFrames() const {
     return out;
 }
 
+std::vector<Bytes> ScannerDevice::ValidParamPages(const std::vector<std::uint16_t>& codes,
+                                                  int pageSize) {
+    const auto perPage = static_cast<std::size_t>(std::clamp(pageSize, 1, kMaxValidParamsPageSize));
+    const std::size_t pages =
+        std::min<std::size_t>((codes.size() + perPage - 1) / perPage, kMaxValidParamPages);
+    std::vector<Bytes> out;
+    for (std::size_t page = 0; page < pages; ++page) {
+        Bytes p{static_cast<std::uint8_t>(pages), static_cast<std::uint8_t>(page + 1)};
+        const std::size_t end = std::min(codes.size(), (page + 1) * perPage);
+        for (std::size_t i = page * perPage; i < end; ++i)
+            PutU16BE(p, codes[i]);
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+SimOutput ScannerDevice::EventFrame(const SimEvent& e) {
+    if (e.ack)
+        return AckOf(e.command);
+    const std::size_t n = std::min(e.payload.size(), kMaxPayload);
+    return FrameOf(e.command,
+                   Bytes(e.payload.begin(), e.payload.begin() + static_cast<std::ptrdiff_t>(n)));
+}
+
+void ScannerDevice::Announced(const SimOutput& sent) {
+    if (sent.kind != SimOutput::Kind::Frame || sent.bytes.size() < 2)
+        return;
+    switch (sent.bytes[1]) {
+    case 0x3D: // protocol not found
+    case 0x3F: // protocol not supported
+    case 0x41: // link inactive
+        if (state_.linkActive)
+            transcript_.AddEvent("link ended by " + Hex(sent.bytes[1]));
+        state_.linkActive = false;
+        state_.streaming = false;
+        break;
+    case 0x40:
+        state_.linkActive = true;
+        break;
+    default:
+        break;
+    }
+}
+
 SimOutput ScannerDevice::MessageFrame(const SimMessage& m) const {
     Bytes p;
     if (m.command == 0x58)
@@ -486,14 +543,14 @@ std::vector<SimOutput> ScannerDevice::OnTick(Clock::time_point now, std::size_t 
         rawTarget_.reset();
         rawData_.clear();
     }
-    for (auto it = timed_.begin(); it != timed_.end();) {
-        if (it->first <= now) {
-            out.push_back(std::move(it->second));
-            it = timed_.erase(it);
-        } else {
-            ++it;
-        }
+    // timed_ is in time order; what is due goes out, and may end or restore the link.
+    const auto due =
+        std::find_if(timed_.begin(), timed_.end(), [now](const auto& t) { return t.first > now; });
+    for (auto it = timed_.begin(); it != due; ++it) {
+        Announced(it->second);
+        out.push_back(std::move(it->second));
     }
+    timed_.erase(timed_.begin(), due);
     if (state_.linkActive && state_.streaming && now >= nextStream_) {
         const auto interval = std::chrono::milliseconds(scenario_.streamIntervalMs);
         nextStream_ += interval;

@@ -47,8 +47,8 @@ public:
     ScannerDevice(const Scenario& scenario, SimTimeouts timeouts, Transcript& transcript);
 
     std::vector<SimOutput> OnBytes(std::span<const std::uint8_t> bytes, Clock::time_point now);
-    // Timed work: the live stream, scheduled messages, time-outs of partial input. The stream
-    // skips a beat while more than kStreamBacklogLimit bytes wait to be sent.
+    // Timed work: the live stream, scheduled messages and events, time-outs of partial input. The
+    // stream skips a beat while more than kStreamBacklogLimit bytes wait to be sent.
     std::vector<SimOutput> OnTick(Clock::time_point now, std::size_t backlogBytes);
     std::optional<Clock::time_point> NextDue() const;
 
@@ -59,6 +59,11 @@ public:
 
     // The value 0xB2 reports for a file: 0 when absent, otherwise a content hash above 1.
     static std::uint64_t FileCrc(const Bytes& data);
+    // The payloads of the 0x1E pages that list codes, pageSize codes a page (kept within 1 to
+    // kMaxValidParamsPageSize); codes beyond kMaxValidParamPages pages are left out. None for
+    // no codes.
+    static std::vector<Bytes> ValidParamPages(const std::vector<std::uint16_t>& codes,
+                                              int pageSize);
 
 private:
     using Key = std::pair<std::uint16_t, std::string>;
@@ -72,6 +77,9 @@ private:
     void TakeRawData(Clock::time_point now, std::vector<SimOutput>& out);
     Bytes WithModel(std::span<const std::uint8_t> rest = {}) const;
     SimOutput MessageFrame(const SimMessage& m) const;
+    static SimOutput EventFrame(const SimEvent& e);
+    // What a frame sent on the scanner's own initiative does to its link.
+    void Announced(const SimOutput& sent);
     std::vector<SimOutput> FaultFrames() const;
     Bytes StreamFrameRecords(Clock::time_point now, std::size_t from, std::size_t count) const;
     void ResetLink();
@@ -95,6 +103,7 @@ private:
 
     Clock::time_point streamStart_{};
     Clock::time_point nextStream_{};
+    // Messages and events planned at the link, in time order.
     std::vector<std::pair<Clock::time_point, SimOutput>> timed_;
 };
 

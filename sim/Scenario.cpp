@@ -42,10 +42,22 @@ Scenario DemoScenario() {
     s.parameters.push_back({0x000C, 0x81, 850, 150, 4000});
     s.parameters.push_back({0x000D, 0x81, 40, 20, 12000});
     s.parameters.push_back({0x0042, 0x12, 13.8, 0.3, 2500});
+    // Every parameter streamed is one the control unit serves; two pages of them, so that the
+    // program's paging is at work too.
+    for (const SimParameter& p : s.parameters)
+        s.validParams.push_back(p.code);
+    s.validParamsPageSize = 8;
     s.faults = {
         {1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0}, // P0123
         {1, 0x00, 0x03, 0x22, 0x01, {}, 0, 0}, // P0301
         {0, 0x03, 0x85, 0, 0, {}, 0, 0},
+    };
+    // The demo catalogue's scanner messages: "switch the ignition on" without buttons, shown and
+    // then taken away by the scanner; later a question with the buttons "yes" and "no".
+    s.messages = {
+        {0x52, 3000, 2, 0, 0, 0, 0, {}},
+        {0x54, 8000, 2, 0, 0, 0, 0, {}},
+        {0x52, 12000, 1, 10, 11, 0, 0, {}},
     };
     return s;
 }
@@ -70,10 +82,7 @@ public:
     }
 
     // Numbers may be JSON numbers or strings ("0x0310", "775").
-    template <typename T> bool Num(const char* key, T& out) {
-        if (!obj_.contains(QLatin1String(key)))
-            return true;
-        const QJsonValue v = obj_.value(QLatin1String(key));
+    template <typename T> static bool NumberOf(const QJsonValue& v, T& out) {
         bool ok = false;
         long double value = 0;
         if (v.isDouble()) {
@@ -88,9 +97,30 @@ public:
         }
         if (!ok || value < static_cast<long double>(std::numeric_limits<T>::lowest()) ||
             value > static_cast<long double>(std::numeric_limits<T>::max()))
-            return Fail(QStringLiteral("\"%1\" is not a number in range").arg(QLatin1String(key)));
+            return false;
         out = static_cast<T>(value);
         return true;
+    }
+
+    template <typename T> bool Num(const char* key, T& out) {
+        if (!obj_.contains(QLatin1String(key)))
+            return true;
+        if (!NumberOf(obj_.value(QLatin1String(key)), out))
+            return Fail(QStringLiteral("\"%1\" is not a number in range").arg(QLatin1String(key)));
+        return true;
+    }
+
+    // A list of codes, each a number or a numeric string that fits T.
+    template <typename T> bool Codes(const char* key, std::vector<T>& out) {
+        for (const QJsonValue v : Array(key)) {
+            T code{};
+            if (!NumberOf(v, code))
+                return Fail(QStringLiteral("\"%1\" holds a value that is not a %2-bit code")
+                                .arg(QLatin1String(key))
+                                .arg(8 * sizeof(T)));
+            out.push_back(code);
+        }
+        return Ok();
     }
 
     bool Bool(const char* key, bool& out) {
@@ -121,6 +151,7 @@ public:
     }
 
     QJsonObject Object(const char* key) { return obj_.value(QLatin1String(key)).toObject(); }
+    QJsonValue Value(const char* key) const { return obj_.value(QLatin1String(key)); }
     bool Has(const char* key) const { return obj_.contains(QLatin1String(key)); }
 
     bool Fail(const QString& what) {
@@ -219,7 +250,8 @@ bool ParseAction(Reader& r, const std::string& name, FaultRule::Action& out) {
         {"halfFrame", FaultRule::Action::HalfFrame},
         {"badChecksum", FaultRule::Action::BadChecksum},
         {"hangUp", FaultRule::Action::HangUp},
-        {"delay", FaultRule::Action::Delay}};
+        {"delay", FaultRule::Action::Delay},
+        {"replace", FaultRule::Action::Replace}};
     for (const auto& [n, a] : kNames) {
         if (name == n) {
             out = a;
@@ -227,6 +259,61 @@ bool ParseAction(Reader& r, const std::string& name, FaultRule::Action& out) {
         }
     }
     return r.Fail(QStringLiteral("unknown action \"%1\"").arg(QString::fromStdString(name)));
+}
+
+// The answer item a rule hits: a number from 0, or "all" or "last".
+bool ParseAnswerIndex(Reader& r, const QJsonValue& v, int& out) {
+    if (v.isUndefined())
+        return true;
+    if (v == QJsonValue(QStringLiteral("all")))
+        out = FaultRule::kWholeAnswer;
+    else if (v == QJsonValue(QStringLiteral("last")))
+        out = FaultRule::kLast;
+    else if (!Reader::NumberOf(v, out) || out < 0)
+        return r.Fail(QStringLiteral("\"answer\" must be \"all\", \"last\" or a number from 0"));
+    return true;
+}
+
+bool ParseFaultRule(Reader& r, FaultRule& f) {
+    std::string action, payload;
+    r.Only({"request", "action", "skip", "times", "amount", "answer", "payloadHex"});
+    r.Num("request", f.request);
+    r.Str("action", action);
+    r.Num("skip", f.skip);
+    r.Num("times", f.times);
+    r.Num("amount", f.amount);
+    r.Str("payloadHex", payload);
+    if (!r.Ok() || !ParseAction(r, action, f.action) ||
+        !ParseAnswerIndex(r, r.Value("answer"), f.answer))
+        return false;
+    if (r.Has("payloadHex") &&
+        (!ParseHex(QString::fromStdString(payload), f.payload) || f.payload.size() > kMaxPayload))
+        return r.Fail(QStringLiteral("\"payloadHex\" is not pairs of hexadecimal digits that "
+                                     "fit a frame"));
+    if (f.action == FaultRule::Action::Replace && (f.amount < 0 || f.amount > 0xFF))
+        return r.Fail(QStringLiteral("\"replace\" needs the command to send in \"amount\""));
+    return true;
+}
+
+bool ParseEvent(Reader& r, SimEvent& e) {
+    std::string payload;
+    r.Only({"command", "afterLinkMs", "payloadHex", "ack"});
+    if (!r.Has("command"))
+        return r.Fail(QStringLiteral("an event needs a \"command\""));
+    r.Num("command", e.command);
+    r.Num("afterLinkMs", e.afterLinkMs);
+    r.Str("payloadHex", payload);
+    r.Bool("ack", e.ack);
+    if (!r.Ok())
+        return false;
+    if (e.afterLinkMs < 0)
+        return r.Fail(QStringLiteral("\"afterLinkMs\" must not be negative"));
+    if (e.ack && r.Has("payloadHex"))
+        return r.Fail(QStringLiteral("an acknowledgement carries no \"payloadHex\""));
+    if (!ParseHex(QString::fromStdString(payload), e.payload) || e.payload.size() > kMaxPayload)
+        return r.Fail(QStringLiteral("\"payloadHex\" is not pairs of hexadecimal digits that "
+                                     "fit a frame"));
+    return true;
 }
 
 bool ParseTransferAction(Reader& r, const std::string& name, TransferFault::Action& out) {
@@ -265,14 +352,18 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
               "adapterError",
               "linkAnswer",
               "linkDelayMs",
+              "validParams",
+              "validParamsPageSize",
               "ecuId",
               "ecuInfo",
               "faults",
               "parameters",
               "streamIntervalMs",
               "messages",
+              "events",
               "refusedActuators",
               "refusedAdjustments",
+              "unavailableRequests",
               "answerDelayMs",
               "paced",
               "faultRules",
@@ -297,6 +388,7 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
     top.Bool("adapterError", s.adapterError);
     top.Num("linkAnswer", s.linkAnswer);
     top.Num("linkDelayMs", s.linkDelayMs);
+    top.Num("validParamsPageSize", s.validParamsPageSize);
     top.Str("ecuId", s.ecuId);
     top.Str("ecuInfo", s.ecuInfo);
     top.Num("streamIntervalMs", s.streamIntervalMs);
@@ -307,6 +399,22 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
     if (s.streamIntervalMs < 1 || s.linkDelayMs < 0 || s.answerDelayMs < 0 ||
         s.versionBusyCount < 0) {
         top.Fail(QStringLiteral("delays and counts must not be negative"));
+        return std::nullopt;
+    }
+    if (!top.Codes("validParams", s.validParams) ||
+        !top.Codes("unavailableRequests", s.unavailableRequests) ||
+        !top.Codes("refusedActuators", s.refusedActuators) ||
+        !top.Codes("refusedAdjustments", s.refusedAdjustments))
+        return std::nullopt;
+    if (s.validParamsPageSize < 1 || s.validParamsPageSize > kMaxValidParamsPageSize) {
+        top.Fail(
+            QStringLiteral("\"validParamsPageSize\" must be 1 to %1").arg(kMaxValidParamsPageSize));
+        return std::nullopt;
+    }
+    if (s.validParams.size() > static_cast<std::size_t>(kMaxValidParamPages) *
+                                   static_cast<std::size_t>(s.validParamsPageSize)) {
+        top.Fail(
+            QStringLiteral("\"validParams\" needs more than %1 pages").arg(kMaxValidParamPages));
         return std::nullopt;
     }
 
@@ -359,19 +467,21 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
                       s.messages.push_back(m);
                       return r.Ok();
                   }) &&
+        ParseEach(top.Array("events"), QStringLiteral("events"), err,
+                  [&](Reader& r) {
+                      SimEvent e;
+                      if (!ParseEvent(r, e))
+                          return false;
+                      s.events.push_back(std::move(e));
+                      return true;
+                  }) &&
         ParseEach(top.Array("faultRules"), QStringLiteral("faultRules"), err,
                   [&](Reader& r) {
                       FaultRule f;
-                      std::string action;
-                      r.Only({"request", "action", "skip", "times", "amount"});
-                      r.Num("request", f.request);
-                      r.Str("action", action);
-                      r.Num("skip", f.skip);
-                      r.Num("times", f.times);
-                      r.Num("amount", f.amount);
-                      if (r.Ok() && ParseAction(r, action, f.action))
-                          s.faultRules.push_back(f);
-                      return r.Ok();
+                      if (!ParseFaultRule(r, f))
+                          return false;
+                      s.faultRules.push_back(std::move(f));
+                      return true;
                   }) &&
         ParseEach(top.Array("transferFaults"), QStringLiteral("transferFaults"), err,
                   [&](Reader& r) {
@@ -385,18 +495,6 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
                           s.transferFaults.push_back(f);
                       return r.Ok();
                   });
-    for (const char* key : {"refusedActuators", "refusedAdjustments"}) {
-        auto& list =
-            std::string(key) == "refusedActuators" ? s.refusedActuators : s.refusedAdjustments;
-        for (const QJsonValue v : top.Array(key)) {
-            if (!v.isDouble() || v.toInt(-1) < 0 || v.toInt(-1) > 0xFFFF) {
-                top.Fail(QStringLiteral("\"%1\" holds a value that is not a 16-bit code")
-                             .arg(QLatin1String(key)));
-                break;
-            }
-            list.push_back(static_cast<std::uint16_t>(v.toInt()));
-        }
-    }
     if (!ok || !top.Ok())
         return std::nullopt;
     return s;

@@ -62,15 +62,52 @@ struct SimMessage {
     std::string text;
 };
 
+// A frame the scanner sends on its own, afterLinkMs after the link became active: any command
+// with a raw payload (JSON "payloadHex"), or with ack the acknowledgement 02 55 <command> and no
+// payload. Unlike SimMessage, nothing is filled in: the payload is sent as it is. Sending 0x3D,
+// 0x3F or 0x41 ends the scanner's link (the stream stops, requests that need the link get 0x3E);
+// sending 0x40 makes it active again. A reset (0x74) or a new link drops what has not gone out.
+struct SimEvent {
+    std::uint8_t command = 0x41;
+    int afterLinkMs = 500;
+    Bytes payload;
+    bool ack = false;
+};
+
 // A fault injected into the answers to one request code (or to every request with request -1).
 // The first `skip` requests are answered normally, the next `times` ones (-1: all) get the fault.
+//
+// `answer` (JSON: "all", "last" or a number) picks what the fault hits:
+// - kWholeAnswer, the default: the answer as a whole. Silence drops all of it; garbage comes
+//   before it; a half frame cuts its first frame and ends the answer there; a wrong checksum
+//   spoils its first frame; a hang-up replaces it; replace sends one unrelated frame for all of it.
+// - 0, 1, ...: only that item of the answer, counted from 0 in the order sent (frames,
+//   acknowledgements, file data); kLast: its last item. The items before and after it are sent
+//   as usual and keep their times; only a hang-up also ends the line there.
+// A request whose answer has no such item is still counted by skip and times. The answers of
+// more than one item:
+//   0x12 (link)       0 acknowledgement, 1 link answer (after linkDelayMs), 2... 0x1E pages
+//   0xB3 (programme)  0 acknowledgement, 1 0x00 or 0x5A (after programmeLoadMs)
+//   0x13 (faults)     the fault frames, then 0x37 last
+//   0x14 (identity)   0 the 0x14 frame, 1 the 0x15 text
+//   0xB1 (file read)  0 the size frame, 1 the file data
+// So "0xB3 acknowledged, never loaded" is {0xB3, Silence, 0, 1, 0, 1}, "no link answer" is
+// {0x12, Silence, 0, 1, 0, 1} and "faults without their end" is {0x13, Silence, 0, 1, 0, kLast}.
+// Faults change what is sent, never the scanner's state: a dropped link answer leaves the link
+// active, and what was planned for after it still comes.
 struct FaultRule {
-    enum class Action { Silence, Garbage, HalfFrame, BadChecksum, HangUp, Delay };
+    enum class Action { Silence, Garbage, HalfFrame, BadChecksum, HangUp, Delay, Replace };
+    static constexpr int kWholeAnswer = -1;
+    static constexpr int kLast = -2;
     int request = -1;
     Action action = Action::Silence;
     int skip = 0;
     int times = 1;
-    int amount = 0; // garbage byte count, or delay in ms
+    int amount = 0; // garbage byte count, delay in ms, or the command Replace sends
+    int answer = kWholeAnswer;
+    // The payload of the frame Replace sends (JSON "payloadHex"): by default two zero bytes,
+    // where most answers carry the model code.
+    Bytes payload = {0x00, 0x00};
 };
 
 // A fault in the raw content of a file sent after 0xB1, at byte atByte of that file.
@@ -80,6 +117,10 @@ struct TransferFault {
     std::size_t atByte = 0;
     Action action = Action::Stall;
 };
+
+// The most codes one 0x1E page can carry, and the most pages (their count is one byte).
+constexpr int kMaxValidParamsPageSize = static_cast<int>((kMaxPayload - 2) / 2);
+constexpr int kMaxValidParamPages = 255;
 
 struct Scenario {
     SimIdentity identity;
@@ -92,6 +133,10 @@ struct Scenario {
     bool adapterError = false;      // 0x60 answered with 0xFF
     std::uint8_t linkAnswer = 0x40; // or 0x41, 0x3D, 0x3F
     int linkDelayMs = 200;
+    // Parameter codes the control unit serves, sent right after the link answer 0x40 as 0x1E
+    // pages: [page count][page number from 1][codes, 2 bytes big-endian each]. None: no page.
+    std::vector<std::uint16_t> validParams;
+    int validParamsPageSize = 16; // codes per page, 1 to kMaxValidParamsPageSize
 
     std::string ecuId = "0261S04521 1037383736";
     std::string ecuInfo = "ME7.5.10\nVW 06A906032";
@@ -99,8 +144,11 @@ struct Scenario {
     std::vector<SimParameter> parameters;
     int streamIntervalMs = 100;
     std::vector<SimMessage> messages;
+    std::vector<SimEvent> events;
     std::vector<std::uint16_t> refusedActuators;
     std::vector<std::uint16_t> refusedAdjustments;
+    // Requests answered with 0x3E (request unavailable) instead of their answer, link or not.
+    std::vector<std::uint8_t> unavailableRequests;
 
     int answerDelayMs = 0; // before every answer
     bool paced = false;    // output at the line's real rate
@@ -108,7 +156,8 @@ struct Scenario {
     std::vector<TransferFault> transferFaults;
 };
 
-// A few parameters, faults and a message, for the executable's default scanner.
+// The executable's default scanner: the demo catalogue's vehicle and generic OBD system, with
+// their live parameters and valid-parameter list, a few faults, and messages after the link.
 Scenario DemoScenario();
 
 // Reads a scenario from JSON text; file paths inside it are taken relative to baseDir.

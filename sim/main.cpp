@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         "A simulated scanner on a pseudo-terminal. The first line printed is the path of the\n"
         "port to open (for the program: MOTRIX3_SCANNER_PORT=<path>). It runs until it gets\n"
         "SIGINT, SIGTERM or SIGHUP, or, with --until-eof, until its standard input closes.\n"
-        "Without --scenario it is a healthy scanner with a few live parameters and faults."));
+        "Without --scenario it is a healthy scanner with a few live parameters, faults, the\n"
+        "list of parameters its control unit serves and scanner messages after the link."));
     parser.addHelpOption();
     const QCommandLineOption scenarioOpt(QStringLiteral("scenario"),
                                          QStringLiteral("Scenario file (JSON)."),

@@ -1300,12 +1300,12 @@ INSERT INTO estado_falha (codigo_estado_falha, codigo_idioma, titulo_estado_falh
     (3, 2, ''),
     (3, 3, '');
 
--- Multi-adapter programming strings: two leading characters, then five bytes in hexadecimal
--- (characters 3 to 12) that the recorder writes into its configuration.
+-- Multi-adapter programming strings, twelve hexadecimal digits: an older scanner's adapter
+-- request takes the first eight, the recorder writes characters 3 to 12 into its configuration.
 INSERT INTO PROGRAMACAO_MULTIADAPTADOR (programacao, comando) VALUES
-    (1, 'MA0101020300'),
-    (2, 'MA0201030400'),
-    (3, 'MA0301050600');
+    (1, '0A0101020300'),
+    (2, '0A0201030400'),
+    (3, '0A0301050600');
 
 -- Adapters: the older device type reads nome/arquivo_adaptador and the multi-adapter string, the newer the _v3 columns. Programming strings have the multi-adapter form; adapter 6 has none (no tile). fiat3_v3.png is missing from the pictures on purpose.
 INSERT INTO adaptadores (codigo_adaptador, nome_adaptador, arquivo_adaptador, nome_adaptador_v3, arquivo_adaptador_v3, programacao_v3, programacao_ma) VALUES

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 using sim::Bytes;
@@ -35,6 +37,7 @@ TEST(FaultInjector, RulesChangeTheAnswers) {
         {"half frame", {0x74, FaultRule::Action::HalfFrame}, {Kind::HalfFrame}},
         {"bad checksum", {0x74, FaultRule::Action::BadChecksum}, {Kind::BadFrame, Kind::Frame}},
         {"hang-up", {0x74, FaultRule::Action::HangUp}, {Kind::HangUp}},
+        {"replace", {0x74, FaultRule::Action::Replace, 0, 1, 0x3E}, {Kind::Frame}},
         {"any request", {-1, FaultRule::Action::Silence}, {}},
     };
     for (const auto& c : cases) {
@@ -51,6 +54,10 @@ TEST(FaultInjector, ShapesOfTheSpoiledFrames) {
     f.AddRule({0x74, FaultRule::Action::BadChecksum, 1});
     f.AddRule({0x74, FaultRule::Action::Delay, 2, 1, 300});
     f.AddRule({0x74, FaultRule::Action::Garbage, 3, 1, 4});
+    f.AddRule({0x74, FaultRule::Action::Replace, 4, 1, 0x3E});
+    FaultRule own{0x74, FaultRule::Action::Replace, 5, 1, 0x35};
+    own.payload = {0x12, 0x34, 0x56};
+    f.AddRule(own);
 
     const auto half = f.Apply(0x74, Healthy());
     EXPECT_EQ(half[0].bytes, (Bytes{0x02, 0x55}));
@@ -61,6 +68,63 @@ TEST(FaultInjector, ShapesOfTheSpoiledFrames) {
     const auto garbage = f.Apply(0x74, Healthy());
     EXPECT_EQ(garbage[0].bytes.size(), 4u);
     EXPECT_EQ(std::count(garbage[0].bytes.begin(), garbage[0].bytes.end(), 0), 0);
+    // An unrelated frame with two zero bytes where the model would be, or the payload given.
+    const auto replaced = f.Apply(0x74, Healthy());
+    ASSERT_EQ(replaced.size(), 1u);
+    EXPECT_EQ(replaced[0].bytes, *sim::EncodeFrame(0x3E, Bytes{0, 0}));
+    EXPECT_EQ(f.Apply(0x74, Healthy())[0].bytes, *sim::EncodeFrame(0x35, Bytes{0x12, 0x34, 0x56}));
+}
+
+// Each item as a letter and, for frames, the command: "F40" a frame, "B40" a wrong checksum, "H"
+// half a frame, "G" garbage, "X" the hang-up; then "@" and its delay.
+std::string Shape(const std::vector<SimOutput>& outs) {
+    static const char kLetter[] = {'F', 'B', 'H', 'R', 'G', 'X'};
+    static const char kDigit[] = "0123456789ABCDEF";
+    std::string s;
+    for (const auto& o : outs) {
+        s += kLetter[static_cast<int>(o.kind)];
+        if (o.kind == Kind::Frame || o.kind == Kind::BadFrame)
+            s += {kDigit[o.bytes.at(1) >> 4], kDigit[o.bytes.at(1) & 15]};
+        s += "@" + std::to_string(o.delayMs) + " ";
+    }
+    return s;
+}
+
+TEST(FaultInjector, RuleWithAnAnswerIndexHitsThatItemOnly) {
+    // Acknowledgement, link answer 200 ms later, then a page at once: the answer to 0x12.
+    const auto answers = [] {
+        return std::vector<SimOutput>{SimOutput::Of(sim::EncodeAck(0x12)),
+                                      SimOutput::Of(*sim::EncodeFrame(0x40, Bytes{0, 0}), 200),
+                                      SimOutput::Of(*sim::EncodeFrame(0x1E, Bytes{1, 1, 0, 12}))};
+    };
+    using A = FaultRule::Action;
+    constexpr int kLast = FaultRule::kLast;
+    const struct {
+        const char* name;
+        A action;
+        int answer;
+        const char* shape;
+    } cases[] = {
+        {"drop the link answer, the page keeps its time", A::Silence, 1, "F55@0 F1E@200 "},
+        {"drop the last", A::Silence, kLast, "F55@0 F40@200 "},
+        {"drop the first", A::Silence, 0, "F40@200 F1E@0 "},
+        {"garbage before one", A::Garbage, 1, "F55@0 G@200 F40@0 F1E@0 "},
+        {"half of one, the rest follows", A::HalfFrame, 1, "F55@0 H@200 F1E@0 "},
+        {"wrong checksum in the last", A::BadChecksum, kLast, "F55@0 F40@200 B1E@0 "},
+        {"hang-up instead of one", A::HangUp, 1, "F55@0 X@200 "},
+        {"one delayed", A::Delay, 2, "F55@0 F40@200 F1E@300 "},
+        {"one replaced", A::Replace, 1, "F55@0 F35@200 F1E@0 "},
+        {"no such item", A::Silence, 3, "F55@0 F40@200 F1E@0 "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::FaultInjector f;
+        FaultRule rule{0x12, c.action, 0, 1, c.action == A::Replace ? 0x35 : 300};
+        rule.answer = c.answer;
+        f.AddRule(rule);
+        EXPECT_EQ(Shape(f.Apply(0x12, answers())), c.shape);
+        EXPECT_EQ(Shape(f.Apply(0x12, answers())), "F55@0 F40@200 F1E@0 "); // spent
+    }
 }
 
 TEST(FaultInjector, SkipAndTimesCountTheRequests) {

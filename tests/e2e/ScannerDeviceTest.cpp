@@ -9,6 +9,7 @@ using sim::SimOutput;
 using simtest::CmdOf;
 using simtest::DeviceBench;
 using simtest::FileArgs;
+using simtest::Frame;
 using simtest::PayloadOf;
 
 struct ExchangeCase {
@@ -37,6 +38,8 @@ TEST(ScannerDevice, AnswersTheSingleFrameRequests) {
         {"model", 0x11, {0x12, 0x34}, 0x01, {}},
         {"year", 0x43, {0x12, 0x34, 0x07, 0xE1}, 0x55, {0x43}},
         {"extra question", 0x44, {0x12, 0x34, 0x02}, 0x55, {0x44}},
+        {"first extra question", 0x40, {0x12, 0x34, 0x01}, 0x55, {0x40}},
+        {"eighth extra question", 0x3E, {0x12, 0x34, 0x00}, 0x55, {0x3E}},
         {"faults without a link", 0x13, {0x12, 0x34}, 0x3E, {0x00, 0x00}},
         {"unknown request", 0x99, {}, 0x3E, {0x00, 0x00}},
     };
@@ -281,6 +284,224 @@ TEST(ScannerDevice, SendsScheduledMessagesAndTakesTheAnswers) {
     EXPECT_EQ(bench.Commands(bench.Send(0x50, {0x12, 0x34, 0x00, 0x0B})), (std::vector<int>{0x55}));
     EXPECT_TRUE(bench.Send(0x55, {0x52}).empty()); // the program's acknowledgement
     EXPECT_EQ(bench.device.State().messageAnswers, (std::vector<std::uint16_t>{11}));
+}
+
+// The codes of 0x1E pages put together as the program does: in page order, each page
+// announcing the same count.
+std::vector<std::uint16_t> PagedCodes(const std::vector<SimOutput>& pages) {
+    std::vector<std::uint16_t> codes;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        const Bytes p = PayloadOf(pages[i]);
+        EXPECT_EQ(p.at(0), pages.size());
+        EXPECT_EQ(p.at(1), i + 1);
+        EXPECT_EQ(p.size() % 2, 0u);
+        for (std::size_t at = 2; at + 1 < p.size(); at += 2)
+            codes.push_back(static_cast<std::uint16_t>(p[at] << 8 | p[at + 1]));
+    }
+    return codes;
+}
+
+TEST(ScannerDevice, LinkAnswerIsFollowedByTheValidParameterPages) {
+    const struct {
+        const char* name;
+        std::size_t codes;
+        int pageSize;
+        std::uint8_t linkAnswer;
+        std::size_t pages, sent; // pages sent, codes in them
+    } cases[] = {
+        {"no list, no page", 0, 16, 0x40, 0, 0},
+        {"one page", 3, 16, 0x40, 1, 3},
+        {"last page short", 5, 2, 0x40, 3, 5},
+        {"pages exactly full", 4, 2, 0x40, 2, 4},
+        {"page size kept to what fits a frame", 130, 500, 0x40, 2, 130},
+        {"page size 0 taken as 1", 2, 0, 0x40, 2, 2},
+        {"at most 255 pages", 300, 1, 0x40, 255, 255},
+        {"link inactive, no page", 3, 16, 0x41, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s;
+        s.linkAnswer = c.linkAnswer;
+        s.linkDelayMs = 150;
+        for (std::size_t i = 0; i < c.codes; ++i)
+            s.validParams.push_back(static_cast<std::uint16_t>(0x1234 + 0x101 * i));
+        s.validParamsPageSize = c.pageSize;
+        DeviceBench bench(s);
+        bench.Send(0x11, {0x12, 0x34});
+        const auto out = bench.Send(0x12, {0x12, 0x34});
+        // Acknowledged at once, the link answer after its delay, the pages right behind it.
+        std::vector<int> expected{0x55, c.linkAnswer};
+        expected.insert(expected.end(), c.pages, 0x1E);
+        ASSERT_EQ(bench.Commands(out), expected);
+        EXPECT_EQ(out[1].delayMs, 150);
+        const std::vector<SimOutput> pages(out.begin() + 2, out.end());
+        for (const auto& p : pages) {
+            EXPECT_TRUE(sim::IsGoodFrame(p.bytes));
+            EXPECT_EQ(p.delayMs, 0);
+        }
+        EXPECT_EQ(PagedCodes(pages), std::vector<std::uint16_t>(s.validParams.begin(),
+                                                                s.validParams.begin() + c.sent));
+    }
+}
+
+TEST(ScannerDevice, EventsGoOutAfterTheLinkAndSomeEndIt) {
+    const struct {
+        const char* name;
+        sim::SimEvent event;
+        Bytes sent;
+        bool linkAfter;
+    } cases[] = {
+        {"link inactive", {0x41, 300, {0x12, 0x34}, false}, Frame(0x41, {0x12, 0x34}), false},
+        {"protocol not found", {0x3D, 300, {}, false}, Frame(0x3D), false},
+        {"protocol not supported", {0x3F, 300, {0, 0}, false}, Frame(0x3F, {0, 0}), false},
+        {"request unavailable", {0x3E, 300, {0x12, 0x34}, false}, Frame(0x3E, {0x12, 0x34}), true},
+        {"link active again", {0x40, 300, {0x12, 0x34}, false}, Frame(0x40, {0x12, 0x34}), true},
+        {"notice 0x50",
+         {0x50, 300, {0x12, 0x34, 0, 1}, false},
+         Frame(0x50, {0x12, 0x34, 0, 1}),
+         true},
+        {"removal of a message",
+         {0x54, 300, {0x12, 0x34, 0, 2}, false},
+         Frame(0x54, {0x12, 0x34, 0, 2}),
+         true},
+        {"acknowledgement", {0x52, 300, {}, true}, sim::EncodeAck(0x52), true},
+        {"acknowledgement of 0x41, not the frame",
+         {0x41, 300, {}, true},
+         sim::EncodeAck(0x41),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s;
+        s.linkDelayMs = 200;
+        s.faults.push_back({1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0});
+        s.events = {c.event};
+        DeviceBench bench(s);
+        LinkUp(bench);
+        EXPECT_TRUE(bench.Tick(499).empty());
+        const auto out = bench.Tick(1);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0].bytes, c.sent);
+        EXPECT_EQ(bench.device.State().linkActive, c.linkAfter);
+        // Requests that need the link are refused once it has ended.
+        const std::vector<int> faults =
+            c.linkAfter ? std::vector<int>{0x32, 0x37} : std::vector<int>{0x3E};
+        EXPECT_EQ(bench.Commands(bench.Send(0x13, {0x12, 0x34})), faults);
+        EXPECT_TRUE(bench.Tick(10000).empty());
+    }
+}
+
+TEST(ScannerDevice, EventsAndMessagesGoOutInTimeOrderUntilAReset) {
+    sim::Scenario s;
+    s.linkDelayMs = 0;
+    s.events = {{0x51, 400, {0x12, 0x34}, false}, {0x50, 100, {0x12, 0x34}, false}};
+    s.messages = {{0x52, 250, 2, 0, 0, 0, 0, ""}, {0x54, 100, 2, 0, 0, 0, 0, ""}};
+    DeviceBench bench(s);
+    LinkUp(bench);
+    EXPECT_EQ(bench.Commands(bench.Tick(1000)), (std::vector<int>{0x54, 0x50, 0x52, 0x51}));
+
+    // A new link plans them again; a reset in between drops what has not gone out.
+    bench.Send(0x12, {0x12, 0x34});
+    EXPECT_EQ(bench.Commands(bench.Tick(200)), (std::vector<int>{0x54, 0x50}));
+    bench.Send(0x74);
+    EXPECT_TRUE(bench.Tick(1000).empty());
+}
+
+TEST(ScannerDevice, UnavailableRequestsGetRequestUnavailable) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> unavailable;
+        std::uint8_t request;
+        std::vector<int> answer;
+        bool linkAfter;
+    } cases[] = {
+        {"faults", {0x13}, 0x13, {0x3E}, true},
+        {"identity of the control unit", {0x13, 0x14}, 0x14, {0x3E}, true},
+        {"others still answered", {0x13}, 0x15, {0x38}, true},
+        {"the link itself: no acknowledgement, no link", {0x12}, 0x12, {0x3E}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s;
+        s.unavailableRequests = c.unavailable;
+        DeviceBench bench(s);
+        LinkUp(bench);
+        const auto out = bench.Send(c.request, {0x12, 0x34});
+        ASSERT_EQ(bench.Commands(out), c.answer);
+        EXPECT_EQ(PayloadOf(out[0]), (Bytes{0x12, 0x34}));
+        EXPECT_EQ(bench.device.State().linkActive, c.linkAfter);
+    }
+}
+
+// The faults a diagnosis session must survive, each on one frame of a real answer; the same
+// request asked again is answered in full.
+TEST(ScannerDevice, FaultRulesHitOneFrameOfAnAnswer) {
+    using A = sim::FaultRule::Action;
+    constexpr int kLast = sim::FaultRule::kLast;
+    const struct {
+        const char* name;
+        sim::FaultRule rule;
+        Bytes payload;
+        std::vector<int> spoilt, healthy;
+    } cases[] = {
+        {"programme acknowledged, never loaded",
+         {0xB3, A::Silence, 0, 1, 0, 1},
+         FileArgs(700, "00700.flx"),
+         {0x55},
+         {0x55, 0x00}},
+        {"link acknowledged, no link answer",
+         {0x12, A::Silence, 0, 1, 0, 1},
+         {0x12, 0x34},
+         {0x55, 0x1E},
+         {0x55, 0x40, 0x1E}},
+        {"line drops at the link answer",
+         {0x12, A::HangUp, 0, 1, 0, 1},
+         {0x12, 0x34},
+         {0x55, -1},
+         {0x55, 0x40, 0x1E}},
+        {"faults without their end",
+         {0x13, A::Silence, 0, 1, 0, kLast},
+         {0x12, 0x34},
+         {0x32},
+         {0x32, 0x37}},
+        {"control-unit text lost",
+         {0x14, A::Silence, 0, 1, 0, 1},
+         {0x12, 0x34},
+         {0x14},
+         {0x14, 0x15}},
+        {"model answered by an unrelated frame",
+         {0x11, A::Replace, 0, 1, 0x35},
+         {0x12, 0x34},
+         {0x35},
+         {0x01}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s;
+        s.faults.push_back({1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0});
+        s.validParams = {0x000C};
+        DeviceBench bench(s);
+        LinkUp(bench).device.Faults().AddRule(c.rule);
+        const auto request = static_cast<std::uint8_t>(c.rule.request);
+        EXPECT_EQ(bench.Commands(bench.Send(request, c.payload)), c.spoilt);
+        EXPECT_EQ(bench.Commands(bench.Send(request, c.payload)), c.healthy);
+    }
+}
+
+// The keep-alive probe is acknowledged; a rule for all of them makes the scanner go quiet
+// without touching the other answers.
+TEST(ScannerDevice, KeepAliveCanFallSilentForGood) {
+    sim::Scenario s;
+    s.faultRules.push_back({0xDA, sim::FaultRule::Action::Silence, 1, -1});
+    DeviceBench bench(s);
+    LinkUp(bench);
+    EXPECT_EQ(bench.Commands(bench.Send(0xDA)), (std::vector<int>{0x55}));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(bench.Send(0xDA).empty());
+    EXPECT_EQ(bench.Commands(bench.Send(0x13, {0x12, 0x34})), (std::vector<int>{0x37}));
+    // A reset after the link is acknowledged and ends it.
+    EXPECT_EQ(bench.Commands(bench.Send(0x74)), (std::vector<int>{0x55}));
+    EXPECT_FALSE(bench.device.State().linkActive);
 }
 
 TEST(ScannerDevice, RecordsMalformedInputAndGoesOn) {

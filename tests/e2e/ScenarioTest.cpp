@@ -31,13 +31,21 @@ TEST(Scenario, ReadsEveryPartOfAJsonScenario) {
                   {"folder": 0, "name": "DIAGFILE.LOG", "hex": "0a0B"}],
         "programmeAccepted": false, "versionBusyCount": 2, "modelAccepted": false,
         "linkAnswer": "0x3D", "linkDelayMs": 50, "ecuId": "X",
+        "validParams": ["0x000C", 13, "0x0042"], "validParamsPageSize": 2,
         "faults": [{"kind": 1, "c1": 1, "c2": "0x23", "c3": 82, "c4": 35},
                    {"code": "0123", "status": 2, "extra": 7}],
         "parameters": [{"code": 12, "format": "0x81", "base": 800, "amplitude": 50}],
         "messages": [{"command": "0x58", "afterLinkMs": 10, "message": 5, "text": "hi"}],
+        "events": [{"command": "0x41", "afterLinkMs": 700, "payloadHex": "00 07"},
+                   {"command": 82, "ack": true}],
         "refusedActuators": [3],
+        "unavailableRequests": ["0x13", 21],
         "paced": true,
-        "faultRules": [{"request": "0x74", "action": "silence", "times": 2}],
+        "faultRules": [{"request": "0x74", "action": "silence", "times": 2},
+                       {"request": "0x11", "action": "replace", "amount": "0x35",
+                        "payloadHex": "0102"},
+                       {"request": "0x13", "action": "silence", "answer": "last"},
+                       {"request": "0xB3", "action": "badChecksum", "answer": 1}],
         "transferFaults": [{"file": "LOGFILE.LOG", "atByte": 100, "action": "hangUp"}]
     })";
     QString error;
@@ -54,16 +62,34 @@ TEST(Scenario, ReadsEveryPartOfAJsonScenario) {
     EXPECT_FALSE(s->programmeAccepted);
     EXPECT_EQ(s->versionBusyCount, 2);
     EXPECT_EQ(s->linkAnswer, 0x3D);
+    EXPECT_EQ(s->validParams, (std::vector<std::uint16_t>{0x0C, 0x0D, 0x42}));
+    EXPECT_EQ(s->validParamsPageSize, 2);
     ASSERT_EQ(s->faults.size(), 2u);
     EXPECT_EQ(s->faults[0].c2, 0x23);
     EXPECT_EQ(s->faults[1].kind, 3);
     EXPECT_EQ(s->faults[1].textCode, (Bytes{0x01, 0x23}));
     EXPECT_EQ(s->parameters.at(0).format, 0x81);
     EXPECT_EQ(s->messages.at(0).text, "hi");
+    ASSERT_EQ(s->events.size(), 2u);
+    EXPECT_EQ(s->events[0].command, 0x41);
+    EXPECT_EQ(s->events[0].afterLinkMs, 700);
+    EXPECT_EQ(s->events[0].payload, (Bytes{0x00, 0x07}));
+    EXPECT_FALSE(s->events[0].ack);
+    EXPECT_EQ(s->events[1].command, 0x52);
+    EXPECT_EQ(s->events[1].afterLinkMs, sim::SimEvent{}.afterLinkMs);
+    EXPECT_TRUE(s->events[1].ack);
     EXPECT_EQ(s->refusedActuators, (std::vector<std::uint16_t>{3}));
+    EXPECT_EQ(s->unavailableRequests, (std::vector<std::uint8_t>{0x13, 0x15}));
     EXPECT_TRUE(s->paced);
-    ASSERT_EQ(s->faultRules.size(), 1u);
+    ASSERT_EQ(s->faultRules.size(), 4u);
     EXPECT_EQ(s->faultRules[0].times, 2);
+    EXPECT_EQ(s->faultRules[0].answer, sim::FaultRule::kWholeAnswer);
+    EXPECT_EQ(s->faultRules[1].action, sim::FaultRule::Action::Replace);
+    EXPECT_EQ(s->faultRules[1].amount, 0x35);
+    EXPECT_EQ(s->faultRules[1].payload, (Bytes{0x01, 0x02}));
+    EXPECT_EQ(s->faultRules[2].answer, sim::FaultRule::kLast);
+    EXPECT_EQ(s->faultRules[3].answer, 1);
+    EXPECT_EQ(s->faultRules[3].payload, sim::FaultRule{}.payload);
     ASSERT_EQ(s->transferFaults.size(), 1u);
     EXPECT_EQ(s->transferFaults[0].action, sim::TransferFault::Action::HangUp);
 }
@@ -85,6 +111,24 @@ TEST(Scenario, RefusesWhatItCannotUse) {
         {"unknown action", R"({"faultRules": [{"action": "explode"}]})", "explode"},
         {"message code", R"({"messages": [{"command": 85}]})", "command"},
         {"fault kind", R"({"faults": [{"kind": 7}]})", "kind"},
+        {"valid parameter beyond 16 bits", R"({"validParams": [12, 70000]})", "validParams"},
+        {"valid parameter not a number", R"({"validParams": ["x"]})", "validParams"},
+        {"no codes in a page", R"({"validParamsPageSize": 0})", "validParamsPageSize"},
+        {"page larger than a frame", R"({"validParamsPageSize": 127})", "validParamsPageSize"},
+        {"request code beyond a byte", R"({"unavailableRequests": [256]})", "unavailableRequests"},
+        {"event without a command", R"({"events": [{"afterLinkMs": 5}]})", "command"},
+        {"event before the link", R"({"events": [{"command": 65, "afterLinkMs": -1}]})",
+         "afterLinkMs"},
+        {"event payload not hex", R"({"events": [{"command": 65, "payloadHex": "0z"}]})",
+         "payloadHex"},
+        {"acknowledgement with a payload",
+         R"({"events": [{"command": 65, "ack": true, "payloadHex": "00"}]})", "payloadHex"},
+        {"answer index below 0", R"({"faultRules": [{"action": "silence", "answer": -2}]})",
+         "answer"},
+        {"answer index unknown word",
+         R"({"faultRules": [{"action": "silence", "answer": "first"}]})", "answer"},
+        {"replace without a command byte",
+         R"({"faultRules": [{"action": "replace", "amount": 256}]})", "amount"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -94,13 +138,18 @@ TEST(Scenario, RefusesWhatItCannotUse) {
     }
 }
 
-TEST(Scenario, ShippedExampleLoads) {
+TEST(Scenario, ShippedExamplesLoad) {
     const QString dir = QStringLiteral(SIM_SCENARIO_DIR);
     QString error;
     const auto s = sim::LoadScenario(dir + QStringLiteral("/download-stalls.json"), &error);
     ASSERT_TRUE(s) << error.toStdString();
     EXPECT_EQ(s->files.at(0).data.size(), sim::kConfigSize);
     EXPECT_EQ(s->transferFaults.size(), 1u);
+
+    const auto obd = sim::LoadScenario(dir + QStringLiteral("/obd-link-lost.json"), &error);
+    ASSERT_TRUE(obd) << error.toStdString();
+    EXPECT_FALSE(obd->validParams.empty());
+    EXPECT_FALSE(obd->events.empty());
 }
 
 // Frames of a generated recording, walked with the time marks that follow 0x37 and 0x39.
@@ -462,6 +511,60 @@ TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
     }
     for (const auto& [code, limits] : vehicle)
         EXPECT_TRUE(streamed.contains(code)) << "vehicle parameter " << code << " not streamed";
+}
+
+// The default scanner's messages name texts of the demo catalogue (in every language, for the
+// message and each button it offers), and its valid-parameter list serves the generic OBD system:
+// the codes of that system's parameter group it streams are all listed, and nothing is listed
+// that the live stream would refuse.
+TEST(Scenario, DefaultMessagesAndValidParametersFitTheDemoCatalogue) {
+    const QString sql = DemoSql();
+    ASSERT_FALSE(sql.isEmpty());
+    const sim::Scenario demo = sim::DemoScenario();
+
+    QHash<int, QSet<QString>> texts; // message number: the languages it has a text in
+    for (const auto& row : InsertedRows(sql, QStringLiteral("mensagens_para_usuario")))
+        if (!row[QStringLiteral("texto_mensagem")].isEmpty())
+            texts[row[QStringLiteral("codigo_mensagem")].toInt()].insert(
+                row[QStringLiteral("codigo_idioma")]);
+    const QSet<QString> languages = {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
+    bool buttonless = false, twoButtons = false, removed = false;
+    for (const sim::SimMessage& m : demo.messages) {
+        SCOPED_TRACE(m.message);
+        EXPECT_EQ(texts.value(m.message), languages);
+        for (const std::uint16_t button : {m.button1, m.button2})
+            EXPECT_TRUE(button == 0 || texts.value(button) == languages) << "button " << button;
+        if (m.command == 0x52) {
+            EXPECT_FALSE(texts.contains(0)); // 0 stands for no button
+            buttonless = buttonless || (m.button1 == 0 && m.button2 == 0);
+            twoButtons = twoButtons || (m.button1 != 0 && m.button2 != 0);
+        }
+        removed = removed || m.command == 0x54;
+    }
+    EXPECT_TRUE(buttonless && twoButtons && removed);
+
+    QString genericGroup;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("associacao_modelo_grupos")))
+        if (row[QStringLiteral("codigo_modelo")] == QLatin1String("700") &&
+            row[QStringLiteral("codigo_sistema")] == QLatin1String("700"))
+            genericGroup = row[QStringLiteral("codigo_grupo_parametros")];
+    ASSERT_FALSE(genericGroup.isEmpty());
+    QSet<int> streamed, valid;
+    for (const sim::SimParameter& p : demo.parameters)
+        streamed.insert(p.code);
+    for (const std::uint16_t code : demo.validParams)
+        valid.insert(code);
+    EXPECT_EQ(valid.size(), demo.validParams.size()) << "a code listed twice";
+    EXPECT_TRUE(streamed.contains(valid)) << "listed but refused by the stream";
+    int generic = 0;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("param_svg")))
+        if (row[QStringLiteral("grupo")] == genericGroup &&
+            row[QStringLiteral("idioma")] == QLatin1String("1")) {
+            const int code = row[QStringLiteral("codigo")].toInt();
+            EXPECT_EQ(valid.contains(code), streamed.contains(code)) << "generic code " << code;
+            generic += valid.contains(code);
+        }
+    EXPECT_GE(generic, 3);
 }
 
 } // namespace

@@ -19,7 +19,7 @@ namespace recgen::demo {
 inline constexpr std::uint16_t kModel = 102;
 inline constexpr std::uint16_t kSystem = 107;
 inline constexpr std::uint16_t kDiagModel = 1206; // codigo_modelo_diag of model 102, system 107
-// Characters 3 to 12 of adapter 1's programming string ("MX0101020300", and "MA0101020300" as
+// Characters 3 to 12 of adapter 1's programming string ("MX0101020300", and "0A0101020300" as
 // multi-adapter command), the system's adapter.
 inline constexpr std::array<std::uint8_t, 5> kAdapterProgramming = {0x01, 0x01, 0x02, 0x03, 0x00};
 // System 107 asks for the vehicle's year; it goes into answer slot 0 as 'C' and the year.

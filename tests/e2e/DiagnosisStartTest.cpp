@@ -1,0 +1,244 @@
+// The diagnosis session's start against the simulator: the exchanges in order, the progress
+// list, the questions, and every way the start fails or runs into its bounds.
+
+#include "DiagnosisTestSupport.h"
+
+#include "link/FrameCommands.h"
+
+#include <QPushButton>
+
+namespace diagtest {
+namespace {
+
+using Action = sim::FaultRule::Action;
+
+TEST_F(DiagnosisFixture, HappyPathOpensTheSessionInOrder) {
+    StartScanner();
+    presenter.buttons = {1}; // the system's question: first answer
+    ASSERT_TRUE(OpenActive());
+
+    // Reset, identity, adapter, programme (acknowledged, loaded, its load acknowledged), version,
+    // model, the question's answer, the link, then the control unit's identity.
+    const std::vector<int> expected = {0x74, 0x72, 0x61, 0xB3, 0x55, 0x0F, 0x11, 0x40, 0x12, 0x14};
+    std::vector<int> sent = Requests();
+    sent.resize(std::min(sent.size(), expected.size()));
+    EXPECT_EQ(sent, expected);
+    ASSERT_EQ(Payloads(0xB3).size(), 1u);
+    const sim::Bytes b3 = Payloads(0xB3)[0];
+    EXPECT_EQ(std::string(b3.begin() + 2, b3.end() - 1), "00102.flx");
+
+    EXPECT_EQ(screen->ProgressLabelIndex, 6);
+    EXPECT_EQ(screen->pnlVersaoSW->text(), Text("IDS_87") + QStringLiteral("FLX 3.02"));
+    EXPECT_EQ(screen->lblMultiplex->text(), Text("IDS_85") + QStringLiteral("1) MX0101020300"));
+    EXPECT_TRUE(screen->lblInfo->text().startsWith(Text("IDS_31")) ||
+                !screen->lblInfo->text().isEmpty());
+    // Groups of model 102, system 102: faults, parameters, both lists, adjustments, actuators.
+    EXPECT_TRUE(screen->btnFalhas->isEnabled());
+    EXPECT_TRUE(screen->btnContinuo->isEnabled());
+    EXPECT_TRUE(screen->btnAjustes->isEnabled());
+    EXPECT_TRUE(screen->btnAtuadores->isEnabled());
+    EXPECT_FALSE(screen->btnImprimeFalhas->isEnabled());
+    EXPECT_EQ(settings->UltimoSistema(), 102);
+    ASSERT_FALSE(LogRows().empty());
+    EXPECT_EQ(LogRows().front().first, 0);
+    QSqlQuery recent(usage->Database());
+    ASSERT_TRUE(
+        recent.exec(QStringLiteral("select count(*) from \"0000\" where id_sistema = 102")));
+    ASSERT_TRUE(recent.next());
+    EXPECT_EQ(recent.value(0).toInt(), 1);
+
+    // The question went out with the first answer's code.
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_TRUE(presenter.messages[0].Msg.endsWith(QLatin1Char('?')));
+    EXPECT_FALSE(scanner->State().infoAnswers.empty());
+    EXPECT_TRUE(ScannerHold::Held());
+}
+
+struct StartFailure {
+    const char* name;
+    std::function<void(sim::Scenario&)> scenario;
+    std::function<void(DiagnosisFixture&)> arrange; // after the scanner started
+    const char* textKey;                            // the message shown before the screen closes
+};
+
+class StartFailures : public DiagnosisFixture,
+                      public ::testing::WithParamInterface<StartFailure> {};
+
+TEST_P(StartFailures, ShowTheirMessageAndClose) {
+    sim::Scenario scenario;
+    if (GetParam().scenario)
+        GetParam().scenario(scenario);
+    StartScanner(std::move(scenario));
+    if (GetParam().arrange)
+        GetParam().arrange(*this);
+    Open();
+    ASSERT_TRUE(WaitClosed(15000));
+    EXPECT_TRUE(presenter.Said(Text(GetParam().textKey))) << GetParam().textKey << Said();
+    EXPECT_FALSE(screen->ReaderRunning());
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
+const StartFailure kStartFailures[] = {
+    {"ResetUnanswered", nullptr,
+     [](DiagnosisFixture& f) {
+         f.scanner->AddFaultRule({0x74, Action::Silence, 0, -1, 0});
+     },
+     "IDS_81"},
+    {"OldFirmware",
+     [](sim::Scenario& s) {
+         s.identity.deviceType = 4;
+         s.identity.firmware = 0x0300;
+     },
+     nullptr, "IDS_127"},
+    {"IdentityUnanswered", nullptr,
+     [](DiagnosisFixture& f) {
+         f.scanner->AddFaultRule({0x72, Action::Silence, 0, -1, 0});
+     },
+     "SEM_RESPOSTA"},
+    {"ProgrammeRefused", [](sim::Scenario& s) { s.programmeAccepted = false; }, nullptr, "IDS_118"},
+    {"ModelRefused", [](sim::Scenario& s) { s.modelAccepted = false; }, nullptr, "IDS_88"},
+    {"ProgrammeNeverLoaded", nullptr,
+     [](DiagnosisFixture& f) {
+         sim::FaultRule r{0xB3, Action::Silence, 0, -1, 0};
+         r.answer = 1;
+         f.scanner->AddFaultRule(r);
+     },
+     "SEM_RESPOSTA"},
+    {"ModelAnsweredByAnotherFrame", nullptr,
+     [](DiagnosisFixture& f) {
+         sim::FaultRule r{0x11, Action::Replace, 0, -1, 0x0F};
+         f.scanner->AddFaultRule(r);
+     },
+     "SEM_RESPOSTA"},
+    {"LinkNeverAcknowledged", nullptr,
+     [](DiagnosisFixture& f) {
+         f.scanner->AddFaultRule({0x12, Action::Silence, 0, -1, 0});
+     },
+     "SEM_RESPOSTA"},
+    {"HangUpDuringTheStart", nullptr,
+     [](DiagnosisFixture& f) {
+         f.scanner->AddFaultRule({0x0F, Action::HangUp, 0, 1, 0});
+     },
+     "IDS_33"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Diagnosis, StartFailures, ::testing::ValuesIn(kStartFailures),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(DiagnosisFixture, NoScannerPortMeansOneAttemptAndNotFound) {
+    qputenv("MOTRIX3_SCANNER_PORT", QByteArray());
+    settings->setBTCommPort(QString());
+    settings->SaveToFile();
+    Open();
+    ASSERT_TRUE(WaitClosed());
+    int attempts = 0;
+    for (const auto& w : presenter.windows)
+        attempts += w.msg.startsWith(Text("IDS_78"));
+    EXPECT_EQ(attempts, 1);
+    EXPECT_TRUE(presenter.Said(Text("IDS_79")));
+}
+
+TEST_F(DiagnosisFixture, BluetoothPortThatCannotOpenTakesFourAttempts) {
+    qputenv("MOTRIX3_SCANNER_PORT", QByteArray());
+    settings->setBTCommPort(dir.filePath(QStringLiteral("no-such-port")));
+    settings->SaveToFile();
+    Open();
+    ASSERT_TRUE(WaitClosed());
+    int attempts = 0;
+    for (const auto& w : presenter.windows)
+        attempts += w.msg.startsWith(Text("IDS_78"));
+    EXPECT_EQ(attempts, 4);
+    EXPECT_TRUE(presenter.Said(Text("IDS_80")));
+}
+
+TEST_F(DiagnosisFixture, OlderScannerWithAdapterErrorGoesOn) {
+    sim::Scenario s;
+    s.identity.deviceType = 3;
+    s.adapterError = true;
+    StartScanner(s);
+    inputs.progMultiplex = QStringLiteral("0A0101020300");
+    ASSERT_TRUE(OpenActive());
+    EXPECT_EQ(screen->lblMultiplex->text(), QStringLiteral("Erro Programação Multiadaptador !"));
+    EXPECT_EQ(CountRequests(0x60), 1);
+    EXPECT_EQ(CountRequests(0x61), 0);
+}
+
+TEST_F(DiagnosisFixture, UnbuildableProgrammingStringSendsNothing) {
+    sim::Scenario s;
+    s.identity.deviceType = 3;
+    StartScanner(s);
+    inputs.progMultiplex = QStringLiteral("MA0101020300");
+    ASSERT_TRUE(OpenActive());
+    EXPECT_EQ(screen->lblMultiplex->text(), QStringLiteral("Erro Programação Multiadaptador !"));
+    EXPECT_EQ(CountRequests(0x60), 0);
+}
+
+TEST_F(DiagnosisFixture, BusyVersionIsAskedAgainAfterAPause) {
+    sim::Scenario s;
+    s.versionBusyCount = 2;
+    StartScanner(s);
+    ASSERT_TRUE(OpenActive());
+    EXPECT_EQ(CountRequests(0x0F), 3);
+    EXPECT_EQ(screen->pnlVersaoSW->text(), Text("IDS_87") + QStringLiteral("FLX 3.02"));
+}
+
+TEST_F(DiagnosisFixture, SilentVersionShowsNoEarlierVersion) {
+    StartScanner();
+    frame.SetVersaoSW(QStringLiteral("FLX 9.99"));
+    scanner->AddFaultRule({0x0F, Action::Silence, 0, -1, 0});
+    ASSERT_TRUE(OpenActive());
+    EXPECT_EQ(screen->pnlVersaoSW->text(), Text("IDS_87"));
+}
+
+TEST_F(DiagnosisFixture, YearAndQuestions) {
+    // Model 101, system 525 asks for the year; the question of 102/102 closed without a choice
+    // answers with its second code.
+    struct Case {
+        int modelo, sistema;
+        std::deque<DataEntryResult> year;
+        std::deque<int> buttons;
+        bool yearSent;
+        int answerButton; // 0: no question
+    };
+    const Case cases[] = {
+        {101, 525, {{1, QStringLiteral("2017")}}, {}, true, 0},
+        {101, 525, {{2, QString()}}, {}, false, 0},
+        {102, 102, {}, {0}, false, 2},
+        {102, 102, {}, {2}, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.modelo << "/" << c.sistema);
+        StartScanner();
+        inputs.id_modelo = c.modelo;
+        inputs.id_sistema = c.sistema;
+        presenter.dataEntries = c.year;
+        presenter.buttons = c.buttons;
+        presenter.messages.clear();
+        ASSERT_TRUE(OpenActive());
+        EXPECT_EQ(CountRequests(0x43), c.yearSent ? 1 : 0);
+        if (c.yearSent) {
+            EXPECT_EQ(scanner->State().year, 2017);
+        }
+        if (c.answerButton != 0) {
+            ASSERT_FALSE(scanner->State().infoAnswers.empty());
+            QSqlQuery q(catalogue->Database());
+            q.exec(QStringLiteral("select codigo_resultado_opcao from opcoes_sistema_selecionado "
+                                  "where codigo_info = 1 and codigo_idioma = 1"));
+            std::vector<int> codes;
+            while (q.next())
+                codes.push_back(q.value(0).toInt());
+            ASSERT_GE(codes.size(), 2u);
+            EXPECT_EQ(scanner->State().infoAnswers.back().second,
+                      static_cast<std::uint8_t>(codes[c.answerButton - 1]));
+        }
+        screen->btnBackClick();
+        ASSERT_TRUE(WaitClosed());
+        screen.reset();
+        serial.Close();
+        scanner->Stop();
+        scanner.reset();
+    }
+}
+
+} // namespace
+} // namespace diagtest
