@@ -4,6 +4,7 @@
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "ui/CheckColumnDelegate.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 #include "ui/VisualStyles.h"
@@ -241,6 +242,7 @@ void TfrmDiag::BuildWidgets() {
     for (QTreeWidget* list : {LVParamVG, LVParamSVG}) {
         list->setHeaderHidden(true);
         list->setColumnHidden(0, true);
+        list->setItemDelegateForColumn(1, new CheckColumnDelegate(list));
         list->setSelectionMode(QAbstractItemView::SingleSelection);
         auto* box = new QVBoxLayout;
         auto* heading = new QLabel(ParametrosPanel);

@@ -4,6 +4,7 @@
 #include "shell/NavigationRules.h"
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
+#include "ui/CheckColumnDelegate.h"
 #include "ui/VisualStyles.h"
 
 #include <QApplication>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -20,40 +20,6 @@
 namespace {
 const QString kTable = QStringLiteral("TparametroFrame");
 
-// Paints the code column as check box, then the code to its right. The style sheets size the
-// check box and give it margins; the base style places the text as if the box were its own,
-// smaller one, so the box would cover the code.
-class CodeColumnDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const QWidget* widget = opt.widget;
-        const QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
-        if (!(opt.features & QStyleOptionViewItem::HasCheckIndicator)) {
-            style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-            return;
-        }
-        QStyleOptionViewItem box(opt);
-        box.text.clear();
-        style->drawControl(QStyle::CE_ItemViewItem, &box, painter, widget);
-
-        const QRect check =
-            style->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &box, widget);
-        QStyleOptionViewItem code(opt);
-        code.features &= ~QStyleOptionViewItem::HasCheckIndicator;
-        code.state &= ~QStyle::State_HasFocus;
-        code.rect.setLeft(std::max(check.right() + 1 + kGap, opt.rect.left()));
-        if (code.rect.isValid())
-            style->drawControl(QStyle::CE_ItemViewItem, &code, painter, widget);
-    }
-
-private:
-    static constexpr int kGap = 6;
-};
 } // namespace
 
 TParametroListView::TParametroListView(QWidget* parent) : QTreeWidget(parent) {
@@ -67,7 +33,7 @@ TParametroListView::TParametroListView(QWidget* parent) : QTreeWidget(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     header()->setStretchLastSection(true);
     setColumnWidth(0, 130);
-    setItemDelegateForColumn(0, new CodeColumnDelegate(this));
+    setItemDelegateForColumn(0, new CheckColumnDelegate(this));
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(19);
     setFont(font);

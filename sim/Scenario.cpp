@@ -47,17 +47,19 @@ Scenario DemoScenario() {
     for (const SimParameter& p : s.parameters)
         s.validParams.push_back(p.code);
     s.validParamsPageSize = 8;
+    // Faults the demo catalogue describes for the vehicle's injection (group 11): scanner codes
+    // 512 and 514 in the packed form of kind 1, and 513 present in that of kind 0.
     s.faults = {
-        {1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0}, // P0123
-        {1, 0x00, 0x03, 0x22, 0x01, {}, 0, 0}, // P0301
-        {0, 0x03, 0x85, 0, 0, {}, 0, 0},
+        {1, 0x02, 0x00, 0x02, 0x01, {}, 0, 0},
+        {1, 0x02, 0x02, 0x02, 0x01, {}, 0, 0},
+        {0, 0x04, 0x01, 0, 0, {}, 0, 0},
     };
     // The demo catalogue's scanner messages: "switch the ignition on" without buttons, shown and
     // then taken away by the scanner; later a question with the buttons "yes" and "no".
     s.messages = {
         {0x52, 3000, 2, 0, 0, 0, 0, {}},
         {0x54, 8000, 2, 0, 0, 0, 0, {}},
-        {0x52, 12000, 1, 10, 11, 0, 0, {}},
+        {0x52, 12000, 5, 10, 11, 0, 0, {}},
     };
     return s;
 }

@@ -1348,9 +1348,9 @@ INSERT INTO informacao_solicitada (codigo_modelo, codigo_sistema, codigo_info) V
     (102, 102, 1);
 
 INSERT INTO traducao_info_solicitada (codigo_info, codigo_idioma, titulo_info) VALUES
-    (1, 1, 'O veículo possui ar condicionado?'),
-    (1, 2, '¿El vehículo tiene aire acondicionado?'),
-    (1, 3, 'Does the vehicle have air conditioning?');
+    (1, 1, 'O veículo possui ar condicionado'),
+    (1, 2, '¿El vehículo tiene aire acondicionado'),
+    (1, 3, 'Does the vehicle have air conditioning');
 
 INSERT INTO opcoes_sistema_selecionado (codigo_info, codigo_idioma, titulo_opcao, codigo_resultado_opcao) VALUES
     (1, 1, 'Sim', 1),
@@ -1374,6 +1374,9 @@ INSERT INTO mensagens_para_usuario (codigo_mensagem, codigo_idioma, texto_mensag
     (4, 1, 'Aguarde o fim do teste'),
     (4, 2, 'Espere el fin de la prueba'),
     (4, 3, 'Wait for the end of the test'),
+    (5, 1, 'A marcha lenta está estável?'),
+    (5, 2, '¿El ralentí está estable?'),
+    (5, 3, 'Is the idle speed steady?'),
     (10, 1, 'Sim'),
     (10, 2, 'Sí'),
     (10, 3, 'Yes'),

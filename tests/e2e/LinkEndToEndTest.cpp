@@ -177,10 +177,13 @@ TEST_F(LinkEndToEnd, DiagnosisStartThenFaultsAndALiveStream) {
     }
     ASSERT_EQ(frame_.cmd(), 0x37);
     ASSERT_EQ(frame_.Falhas.Count(), 3);
-    EXPECT_EQ(frame_.Falhas.PCBU(0), QStringLiteral("P0123"));
-    EXPECT_EQ(frame_.Falhas.PCBU(1), QStringLiteral("P0301"));
+    EXPECT_EQ(frame_.Falhas.Tipo(0), 1);
+    EXPECT_EQ(frame_.Falhas.codigo(0), 512);
+    EXPECT_EQ(frame_.Falhas.PCBU(0), QStringLiteral("P0001"));
+    EXPECT_EQ(frame_.Falhas.codigo(1), 514);
     EXPECT_EQ(frame_.Falhas.Tipo(2), 0);
-    EXPECT_EQ(frame_.Falhas.codigo(2), 3 * 128 + 5);
+    EXPECT_EQ(frame_.Falhas.codigo(2), 4 * 128 + 1);
+    EXPECT_TRUE(frame_.Falhas.Status(2));
 
     for (int code : {0x000C, 0x0042}) {
         frame_.SetPID(code);

@@ -1,0 +1,179 @@
+// The diagnosis screen against the simulator on the offscreen platform: the time from the screen
+// shown to "Protocolo Ativo" (paced at the line's real rate, beside its floor), and the longest
+// gap between two turns of the main thread's event loop during the start and while 255 faults
+// are shown.
+
+#include "data/ScriptedDialogPresenter.h"
+#include "data/TDM.h"
+#include "data/TDiagFLX.h"
+#include "data/TextTable.h"
+#include "diagnosis/TfrmDiag.h"
+#include "link/TFrame.h"
+#include "link/TKeepAlive.h"
+#include "link/TSerial.h"
+#include "motrix3_demo.h"
+#include "sim/ScannerSimulator.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+// The run's globals over the demo catalogue and a throw-away usage log and settings.
+struct Globals {
+    QTemporaryDir dir;
+    TLang lang;
+    TDM catalogue{TDM::Kind::Catalogue, QStringLiteral(MOTRIX3_DEMO_CATALOGUE)};
+    TDM usage{TDM::Kind::UsageLog, dir.filePath(QStringLiteral("uso.db"))};
+    TDiagFLX settings{dir.filePath(QStringLiteral("Motrix3.dat")), QByteArray(16, 'k')};
+    ScriptedDialogPresenter presenter;
+
+    Globals() {
+        Lang = &lang;
+        catalogue.Open();
+        usage.CheckStat();
+        DM = &catalogue;
+        DM2 = &usage;
+        settings.setIdioma(1);
+        DiagFLX = &settings;
+    }
+    ~Globals() {
+        DiagFLX = nullptr;
+        DM = DM2 = nullptr;
+        Lang = nullptr;
+    }
+};
+
+// Measures the longest gap between two turns of the event loop while it runs.
+struct GapWatch {
+    QElapsedTimer sinceTurn;
+    QTimer timer;
+    qint64 maxMs = 0;
+    GapWatch() {
+        timer.setInterval(0);
+        QObject::connect(&timer, &QTimer::timeout,
+                         [this] { maxMs = std::max(maxMs, sinceTurn.restart()); });
+        sinceTurn.start();
+        timer.start();
+    }
+};
+
+bool SpinUntil(const std::function<bool()>& done, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    return true;
+}
+
+TDiagInputs DemoInputs() {
+    TDiagInputs in;
+    in.id_modelo = 102;
+    in.id_sistema = 107; // no extra question: nothing waits for a person
+    in.cAdaptador = 1;
+    in.codigoModeloDiag = 1206;
+    in.progMultiplex = QStringLiteral("MX0101020300");
+    in.titulo = QStringLiteral("bench");
+    return in;
+}
+
+void BM_ShownToProtocolActive(benchmark::State& state) {
+    Globals g;
+    g.presenter.dataEntries.assign(64, {2, QString()}); // the year question is cancelled
+    sim::Scenario scenario;
+    scenario.paced = true;
+    double seconds = 0;
+    qint64 maxGap = 0;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        sim::ScannerSimulator scanner(scenario);
+        std::string error;
+        if (!scanner.Start(&error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner.SlavePath()));
+        TSerial serial;
+        TFrame frame;
+        frame.SetValidaFrame(true);
+        TfrmDiag screen(serial, frame);
+        screen.SetInputs(DemoInputs());
+        GapWatch gaps;
+        QElapsedTimer t;
+        t.start();
+        screen.show();
+        if (!SpinUntil([&] { return screen.ProgressLabelIndex == 6; }, 30000)) {
+            state.SkipWithError("the link did not become active");
+            return;
+        }
+        seconds += static_cast<double>(t.nsecsElapsed()) / 1e9;
+        maxGap = std::max(maxGap, gaps.maxMs);
+        bytes += scanner.BytesSent();
+        screen.btnBackClick();
+        SpinUntil([&] { return screen.isHidden(); }, 10000);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["shown_to_active_s"] = seconds / n;
+    state.counters["scanner_bytes"] = static_cast<double>(bytes) / n;
+    state.counters["max_event_gap_ms"] = static_cast<double>(maxGap);
+}
+
+void BM_ShowFaults(benchmark::State& state) {
+    Globals g;
+    g.presenter.dataEntries.assign(64, {2, QString()});
+    sim::Scenario scenario;
+    // 255 faults of the system's group, known and unknown codes mixed.
+    for (int i = 0; i < 255; ++i)
+        scenario.faults.push_back({0, static_cast<std::uint8_t>(i & 0xFF), 0, 0, 0, {}, 1, 0});
+    sim::ScannerSimulator scanner(scenario);
+    std::string error;
+    if (!scanner.Start(&error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner.SlavePath()));
+    TSerial serial;
+    TFrame frame;
+    frame.SetValidaFrame(true);
+    TfrmDiag screen(serial, frame);
+    screen.SetInputs(DemoInputs());
+    screen.show();
+    if (!SpinUntil([&] { return screen.ProgressLabelIndex == 6 && screen.btnFalhas->isEnabled(); },
+                   30000)) {
+        state.SkipWithError("the link did not become active");
+        return;
+    }
+    qint64 maxGap = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        GapWatch gaps;
+        screen.btnFalhasClick();
+        if (!SpinUntil([&] { return screen.btnFalhas->isEnabled(); }, 30000)) {
+            state.SkipWithError("no fault answer");
+            return;
+        }
+        maxGap = std::max(maxGap, gaps.maxMs);
+        rows = screen.LVFalhas->topLevelItemCount();
+    }
+    state.counters["rows"] = rows;
+    state.counters["max_event_gap_ms"] = static_cast<double>(maxGap);
+    screen.btnBackClick();
+    SpinUntil([&] { return screen.isHidden(); }, 10000);
+}
+
+} // namespace
+
+BENCHMARK(BM_ShownToProtocolActive)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ShowFaults)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
