@@ -56,6 +56,7 @@ bool TfrmDiag::FormShow() {
     FLanguage = DiagFLX != nullptr ? NormalizedLanguage(DiagFLX->Idioma()) : idPortugues;
     FTexts.SetLanguage(FLanguage);
     Retranslate();
+    setWindowTitle(QStringLiteral("VLM"));
     frmTop->Preenche();
     frmTop->btnClose->hide();
     LoadThemedButton(btnBack, QStringLiteral("btnBack"));

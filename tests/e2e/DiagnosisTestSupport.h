@@ -21,6 +21,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -84,6 +85,23 @@ public:
         return ScriptedDialogPresenter::ShowMessage(request);
     }
     std::function<void(const MessageRequest&)> whileShown;
+
+    // Non-modal windows: each one handed out (null once its screen freed it), and how many of
+    // the earlier ones were still open when it was asked for.
+    QWidget* ShowMessageWindow(const QString& caption, const QString& msg, int dlgType) override {
+        liveBefore.push_back(LiveWindows());
+        QWidget* w = ScriptedDialogPresenter::ShowMessageWindow(caption, msg, dlgType);
+        made.emplace_back(w);
+        return w;
+    }
+    std::vector<QPointer<QWidget>> made;
+    std::vector<int> liveBefore;
+    int LiveWindows() const {
+        int n = 0;
+        for (const auto& w : made)
+            n += w ? 1 : 0;
+        return n;
+    }
 
     bool Said(const QString& text) const {
         for (const auto& m : messages)
@@ -186,6 +204,13 @@ public:
         int n = 0;
         for (int c : Requests())
             n += c == cmd;
+        return n;
+    }
+    // The program's acknowledgements of the scanner's frames cmd.
+    int CountAcks(std::uint8_t cmd) const {
+        int n = 0;
+        for (const auto& e : scanner->transcript().Entries())
+            n += e.direction == sim::TranscriptEntry::Direction::In && e.IsAckOf(cmd);
         return n;
     }
     // The payloads (bytes after the command) of the program's requests cmd.
