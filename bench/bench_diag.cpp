@@ -89,6 +89,40 @@ TDiagInputs DemoInputs() {
     return in;
 }
 
+// The simulator, the program's link and the diagnosis screen for the demo vehicle.
+struct DemoSession {
+    sim::ScannerSimulator scanner;
+    TSerial serial;
+    TFrame frame;
+    std::unique_ptr<TfrmDiag> screen;
+    std::string error;
+
+    explicit DemoSession(const sim::Scenario& scenario) : scanner(scenario) {
+        if (!scanner.Start(&error))
+            return;
+        qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner.SlavePath()));
+        frame.SetValidaFrame(true);
+        screen = std::make_unique<TfrmDiag>(serial, frame);
+        screen->SetInputs(DemoInputs());
+    }
+    // Shows the screen and waits for the link; false (and error set) when it did not come.
+    bool ShowUntilActive() {
+        screen->show();
+        if (SpinUntil(
+                [&] { return screen->ProgressLabelIndex == 6 && screen->btnFalhas->isEnabled(); },
+                30000))
+            return true;
+        error = "the link did not become active";
+        return false;
+    }
+    ~DemoSession() {
+        if (screen && screen->isVisible()) {
+            screen->btnBackClick();
+            SpinUntil([&] { return screen->isHidden(); }, 10000);
+        }
+    }
+};
+
 void BM_ShownToProtocolActive(benchmark::State& state) {
     Globals g;
     g.presenter.dataEntries.assign(64, {2, QString()}); // the year question is cancelled
@@ -98,31 +132,17 @@ void BM_ShownToProtocolActive(benchmark::State& state) {
     qint64 maxGap = 0;
     std::size_t bytes = 0;
     for (auto _ : state) {
-        sim::ScannerSimulator scanner(scenario);
-        std::string error;
-        if (!scanner.Start(&error)) {
-            state.SkipWithError(error.c_str());
-            return;
-        }
-        qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner.SlavePath()));
-        TSerial serial;
-        TFrame frame;
-        frame.SetValidaFrame(true);
-        TfrmDiag screen(serial, frame);
-        screen.SetInputs(DemoInputs());
+        DemoSession session(scenario);
         GapWatch gaps;
         QElapsedTimer t;
         t.start();
-        screen.show();
-        if (!SpinUntil([&] { return screen.ProgressLabelIndex == 6; }, 30000)) {
-            state.SkipWithError("the link did not become active");
+        if (!session.error.empty() || !session.ShowUntilActive()) {
+            state.SkipWithError(session.error.c_str());
             return;
         }
         seconds += static_cast<double>(t.nsecsElapsed()) / 1e9;
         maxGap = std::max(maxGap, gaps.maxMs);
-        bytes += scanner.BytesSent();
-        screen.btnBackClick();
-        SpinUntil([&] { return screen.isHidden(); }, 10000);
+        bytes += session.scanner.BytesSent();
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["shown_to_active_s"] = seconds / n;
@@ -137,24 +157,12 @@ void BM_ShowFaults(benchmark::State& state) {
     // 255 faults of the system's group, known and unknown codes mixed.
     for (int i = 0; i < 255; ++i)
         scenario.faults.push_back({0, static_cast<std::uint8_t>(i & 0xFF), 0, 0, 0, {}, 1, 0});
-    sim::ScannerSimulator scanner(scenario);
-    std::string error;
-    if (!scanner.Start(&error)) {
-        state.SkipWithError(error.c_str());
+    DemoSession session(scenario);
+    if (!session.error.empty() || !session.ShowUntilActive()) {
+        state.SkipWithError(session.error.c_str());
         return;
     }
-    qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner.SlavePath()));
-    TSerial serial;
-    TFrame frame;
-    frame.SetValidaFrame(true);
-    TfrmDiag screen(serial, frame);
-    screen.SetInputs(DemoInputs());
-    screen.show();
-    if (!SpinUntil([&] { return screen.ProgressLabelIndex == 6 && screen.btnFalhas->isEnabled(); },
-                   30000)) {
-        state.SkipWithError("the link did not become active");
-        return;
-    }
+    TfrmDiag& screen = *session.screen;
     qint64 maxGap = 0;
     int rows = 0;
     for (auto _ : state) {
@@ -169,8 +177,6 @@ void BM_ShowFaults(benchmark::State& state) {
     }
     state.counters["rows"] = rows;
     state.counters["max_event_gap_ms"] = static_cast<double>(maxGap);
-    screen.btnBackClick();
-    SpinUntil([&] { return screen.isHidden(); }, 10000);
 }
 
 } // namespace

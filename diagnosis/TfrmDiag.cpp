@@ -4,6 +4,7 @@
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "ui/BackBar.h"
 #include "ui/CheckColumnDelegate.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
@@ -131,38 +132,15 @@ void TfrmDiag::BuildWidgets() {
     frmTop->btnClose->hide();
     root->addWidget(frmTop);
 
-    auto* backBar = new QWidget(this);
-    backBar->setObjectName(QStringLiteral("Panel1"));
-    backBar->setFixedHeight(50);
-    auto* row = new QHBoxLayout(backBar);
-    row->setContentsMargins(8, 0, 16, 0);
-    btnBack = new QToolButton(backBar);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnBack->setFixedSize(44, 44);
-    btnBack->setIconSize(QSize(36, 36));
-    btnBack->setAutoRaise(true);
-    btnBack->setCursor(Qt::PointingHandCursor);
-    btnBack->setFocusPolicy(Qt::NoFocus);
-    Label5 = new QPushButton(backBar);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setFlat(true);
-    Label5->setFont(Font("Segoe UI Light", 27));
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label5->setFocusPolicy(Qt::NoFocus);
-    lblSistema = new QLabel(backBar);
-    lblSistema->setObjectName(QStringLiteral("lblSistema"));
-    lblSistema->setFont(Font("Segoe UI Light", 27));
-    lblSistema->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(btnBack);
-    row->addWidget(Label5);
-    row->addWidget(lblSistema, 1);
-    root->addWidget(backBar);
+    const BackBar bar = MakeBackBar(this, 27, [this] { btnBackClick(); });
+    btnBack = bar.btnBack;
+    Label5 = bar.Label5;
+    lblSistema = bar.lblSistema;
+    root->addWidget(bar.Panel1);
     auto* shape6 = new QFrame(this);
     shape6->setFixedHeight(2);
     shape6->setStyleSheet(QStringLiteral("background: navy;"));
     root->addWidget(shape6);
-    connect(btnBack, &QToolButton::clicked, this, &TfrmDiag::btnBackClick);
-    connect(Label5, &QPushButton::clicked, this, &TfrmDiag::btnBackClick);
 
     ScrollBox = new QScrollArea(this);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));

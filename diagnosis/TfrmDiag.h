@@ -81,7 +81,7 @@ public:
     // Widgets.
     TfrmTop* frmTop = nullptr;
     QToolButton* btnBack = nullptr;
-    QPushButton* Label5 = nullptr;
+    QLabel* Label5 = nullptr;
     QLabel* lblSistema = nullptr;
     QScrollArea* ScrollBox = nullptr;
     QWidget *InfoPanel = nullptr, *FalhasPanel = nullptr, *ParametrosPanel = nullptr,

@@ -49,6 +49,13 @@ QSqlQuery Run(const QString& sql, const QVariantList& args, QString* error) {
     return q;
 }
 
+// The rows of one group of a list view (parameters, adjustments, actuators) in their order; view
+// is one of the program's own table names.
+QString GroupRowsSql(const QString& view) {
+    return QStringLiteral("select * from %1 where idioma = ? and grupo = ? order by indice")
+        .arg(view);
+}
+
 } // namespace
 
 bool TfrmDiag::FormShow() {
@@ -138,9 +145,7 @@ bool TfrmDiag::LoadGroups() {
 }
 
 bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, bool svg) {
-    QSqlQuery q = Run(
-        QStringLiteral("select * from %1 where idioma = ? and grupo = ? order by indice").arg(view),
-        {FLanguage, grupo}, &FCatalogueError);
+    QSqlQuery q = Run(GroupRowsSql(view), {FLanguage, grupo}, &FCatalogueError);
     if (!FCatalogueError.isEmpty())
         return false;
     QList<QTreeWidgetItem*> rows;
@@ -171,9 +176,7 @@ bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, 
 }
 
 bool TfrmDiag::LoadSimpleList(QTreeWidget* list, const QString& view, int grupo) {
-    QSqlQuery q = Run(
-        QStringLiteral("select * from %1 where idioma = ? and grupo = ? order by indice").arg(view),
-        {FLanguage, grupo}, &FCatalogueError);
+    QSqlQuery q = Run(GroupRowsSql(view), {FLanguage, grupo}, &FCatalogueError);
     if (!FCatalogueError.isEmpty())
         return false;
     QList<QTreeWidgetItem*> rows;

@@ -10,6 +10,7 @@
 #include "recorder/TileFeed.h"
 #include "recorder/viewer/LinkedTiles.h"
 #include "recorder/viewer/ViewerTexts.h"
+#include "ui/BackBar.h"
 #include "ui/ShellGlobals.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
@@ -81,35 +82,11 @@ void TfrmGraficosVLM::BuildWidgets() {
     frmTop->btnClose->hide();
     layout->addWidget(frmTop);
 
-    auto* Panel1 = new QWidget(this);
-    Panel1->setObjectName(QStringLiteral("Panel1"));
-    Panel1->setFixedHeight(50);
-    auto* row = new QHBoxLayout(Panel1);
-    row->setContentsMargins(18, 0, 19, 0);
-    row->setSpacing(8);
-    btnBack = new QToolButton(Panel1);
-    btnBack->setObjectName(QStringLiteral("btnBack"));
-    btnBack->setFixedSize(44, 44);
-    btnBack->setIconSize(QSize(36, 36));
-    btnBack->setAutoRaise(true);
-    btnBack->setCursor(Qt::PointingHandCursor);
-    btnBack->setFocusPolicy(Qt::NoFocus);
-    Label5 = new QLabel(Panel1);
-    Label5->setObjectName(QStringLiteral("Label5"));
-    Label5->setFont(PixelFont(21, QFont::Light));
-    Label5->setCursor(Qt::PointingHandCursor);
-    Label5->installEventFilter(this);
-    lblSistema = new QLabel(Panel1);
-    lblSistema->setObjectName(QStringLiteral("lblSistema"));
-    lblSistema->setTextFormat(Qt::PlainText);
-    lblSistema->setFont(PixelFont(21, QFont::Light));
-    lblSistema->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(btnBack);
-    row->addWidget(Label5);
-    row->addStretch(1);
-    row->addWidget(lblSistema);
-    layout->addWidget(Panel1);
-    connect(btnBack, &QToolButton::clicked, this, &TfrmGraficosVLM::btnBackClick);
+    const BackBar bar = MakeBackBar(this, 21, [this] { btnBackClick(); });
+    btnBack = bar.btnBack;
+    Label5 = bar.Label5;
+    lblSistema = bar.lblSistema;
+    layout->addWidget(bar.Panel1);
 
     ScrollBox = new QScrollArea(this);
     ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
@@ -480,11 +457,6 @@ bool TfrmGraficosVLM::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel &&
         (watched == ScrollBox->viewport() || qobject_cast<StripChart*>(watched) != nullptr)) {
         WheelScroll(static_cast<QWheelEvent*>(event)->angleDelta().y());
-        return true;
-    }
-    if (watched == Label5 && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-        btnBackClick();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -15,6 +15,7 @@
 #include "link/TSerial.h"
 #include "motrix3_demo.h"
 #include "sim/ScannerSimulator.h"
+#include "tests/common/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +33,8 @@
 
 namespace diagtest {
 
-inline bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-inline void Spin(int ms) {
-    SpinUntil([] { return false; }, ms);
-}
+using testsupport::Spin;
+using testsupport::SpinUntil;
 
 inline DiagTimeouts ShortTimeouts() {
     DiagTimeouts t;

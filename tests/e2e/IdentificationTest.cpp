@@ -11,6 +11,7 @@
 #include "shell/scanner/ScannerDetection.h"
 #include "shell/scanner/StatusBarTexts.h"
 #include "sim/ScannerSimulator.h"
+#include "tests/common/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,8 @@
 
 namespace {
 
-bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void Spin(int ms) {
-    SpinUntil([] { return false; }, ms);
-}
+using testsupport::Spin;
+using testsupport::SpinUntil;
 
 class IdentificationTest : public ::testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "recorder/io/RecorderProgress.h"
 #include "recorder/io/RecorderTimeouts.h"
 #include "sim/ScannerSimulator.h"
+#include "tests/common/SpinUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -186,16 +187,6 @@ private:
     std::thread FThread;
 };
 
-// Runs the event loop until done() or the time is up.
-inline bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using testsupport::SpinUntil;
 
 } // namespace rectest
