@@ -16,3 +16,4 @@ struct TDiagInputs {
     QString adaptadorimagem;
     QString titulo; // the system's breadcrumb, shown in lblSistema
 };
+Q_DECLARE_METATYPE(TDiagInputs)

@@ -1307,7 +1307,7 @@ INSERT INTO PROGRAMACAO_MULTIADAPTADOR (programacao, comando) VALUES
     (2, '0A0201030400'),
     (3, '0A0301050600');
 
--- Adapters: the older device type reads nome/arquivo_adaptador and the multi-adapter string, the newer the _v3 columns. Programming strings have the multi-adapter form; adapter 6 has none (no tile). fiat3_v3.png is missing from the pictures on purpose.
+-- Adapters: the older device type reads nome/arquivo_adaptador and the multi-adapter string, the newer the _v3 columns. Programming strings have the multi-adapter form; adapter 6 has none (no tile). The generic adapter 76 is offered to both device types, so its string is hexadecimal throughout. fiat3_v3.png is missing from the pictures on purpose.
 INSERT INTO adaptadores (codigo_adaptador, nome_adaptador, arquivo_adaptador, nome_adaptador_v3, arquivo_adaptador_v3, programacao_v3, programacao_ma) VALUES
     (1, 'Cabo GM 16 pinos', 'gm16.png', 'Cabo OBD 16 pinos', 'obd16.png', 'MX0101020300', 1),
     (2, 'Cabo GM 16 pinos (alternativo)', 'gm16.png', 'Cabo OBD 16 pinos (alternativo)', 'obd16.png', 'MX0101020300', 1),
@@ -1315,7 +1315,7 @@ INSERT INTO adaptadores (codigo_adaptador, nome_adaptador, arquivo_adaptador, no
     (4, 'Cabo VW 2x2', 'vw2x2.png', 'Cabo VW 2x2', '', 'MX0301050600', 3),
     (5, 'Cabo Volvo 8 pinos', 'volvo8.png', 'Cabo Volvo 8 pinos', 'volvo8.png', 'MX0401070800', 3),
     (6, 'Cabo universal', 'universal.png', 'Cabo universal', '', '', 0),
-    (76, 'Cabo OBD genérico', 'obd.png', 'Cabo OBD J1962', 'obd.png', 'MX0A0B0C0D00', 1);
+    (76, 'Cabo OBD genérico', 'obd.png', 'Cabo OBD J1962', 'obd.png', '760A0B0C0D00', 1);
 
 -- Adapters per model and system, in the order shown; 2 repeats the programming of 1.
 INSERT INTO programacao_modelo_sistema (codigo_modelo, codigo_sistema, programacao) VALUES

@@ -1,8 +1,11 @@
 // The demo catalogue's system pages under both device types: every adapter tile they show hands
 // the recorder a programming string it accepts, and the same string comes back as the bytes
-// written into the recording configuration.
+// written into the recording configuration; the diagnosis screen can build its adapter request
+// from it.
 
 #include "data/TDM.h"
+#include "link/FrameCommands.h"
+#include "link/TFrame.h"
 #include "recorder/io/RecordingConfigBuilder.h"
 #include "shell/PageQueries.h"
 
@@ -57,6 +60,17 @@ TEST(DemoAdapters, EveryTileOfEverySystemPageCanProgramTheRecorder) {
                     reinterpret_cast<const char*>(built.bytes->data() + configlayout::kProgramming),
                     configlayout::kProgrammingBytes);
                 EXPECT_EQ(written.toHex().toUpper(), adapter.programacao.mid(2).toLatin1());
+
+                // The diagnosis screen's adapter request: 0x61 for the newer type, 0x60 for the
+                // older one (whose "FFFFFFFF" sends nothing).
+                TFrame frame;
+                frame.SetProgramacao(adapter.programacao);
+                frame.SetCmd(tipo > 3 ? reqProgramAdapterEx : reqProgramAdapter);
+                frame.Build();
+                const bool sent = tipo > 3 || adapter.programacao != QStringLiteral("FFFFFFFF");
+                EXPECT_FALSE(sent && frame.BuildRefused())
+                    << "adapter " << adapter.cAdaptador << " \""
+                    << adapter.programacao.toStdString() << "\"";
             }
         }
     }

@@ -1,6 +1,9 @@
 #include "MainWindowFixture.h"
 
+#include "data/ScriptedDialogPresenter.h"
 #include "data/TDM.h"
+#include "data/TextTable.h"
+#include "link/ScannerHold.h"
 #include "shell/NavigationRules.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
@@ -179,6 +182,36 @@ TEST_F(Navigation, ProgramarVlmHandsOverTheAdapterTile) {
     EXPECT_EQ(selecao.cAdaptador, 3);
     EXPECT_EQ(selecao.progMultiplex, QStringLiteral("MX0201030400"));
     ASSERT_NE(window->ParametroFrame(), nullptr);
+}
+
+TEST_F(Navigation, ExecutarDiagnosticoHandsOverTheVehicleUnlessTheScannerIsHeld) {
+    ScriptedDialogPresenter presenter;
+    WalkToSistema();
+    QSignalSpy spy(window.get(), &TfrmMotrix3::DiagnosticoRequested);
+    TfrmAdaptador* tile = Children<TfrmAdaptador>()[1];
+    EXPECT_EQ(tile->btnExecutar->text(), QStringLiteral("Executar diagnóstico"));
+
+    // While the recorder or a session holds the scanner the screen is refused with a message.
+    ScannerHold::Take();
+    tile->btnExecutar->click();
+    Pump();
+    ScannerHold::Release();
+    EXPECT_EQ(spy.size(), 0);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Msg, LangText(QStringLiteral("DIAG_OCUPADO")));
+
+    tile->btnExecutar->click();
+    Pump();
+    ASSERT_EQ(spy.size(), 1);
+    const auto inputs = spy[0][0].value<TDiagInputs>();
+    EXPECT_EQ(inputs.id_montadora, window->id_montadora);
+    EXPECT_EQ(inputs.id_grupomodelo, window->id_grupomodelo);
+    EXPECT_EQ(inputs.id_modelo, window->id_modelo);
+    EXPECT_EQ(inputs.id_sistema, window->id_sistema);
+    EXPECT_EQ(inputs.cAdaptador, 3);
+    EXPECT_EQ(inputs.codigoModeloDiag, 1201);
+    EXPECT_EQ(inputs.progMultiplex, QStringLiteral("MX0201030400"));
+    EXPECT_EQ(inputs.titulo, window->Label5->text());
 }
 
 TEST_F(Navigation, RecordingsTileAsksForTheViewer) {
