@@ -130,5 +130,5 @@ void TfrmDiag::btnBackClick() {
 }
 
 void TfrmDiag::btnSerialDebugClick() {
-    ShowSerialDebug();
+    ShowSerialDebug(FSerial);
 }

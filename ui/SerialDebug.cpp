@@ -2,7 +2,6 @@
 
 #include "link/TSerial.h"
 #include "link/monitor/TfrmDebug.h"
-#include "ui/ShellGlobals.h"
 
 namespace {
 TfrmDebug* monitor = nullptr;
@@ -16,13 +15,12 @@ void SetTrafficMonitor(TfrmDebug* m) {
     monitor = m;
 }
 
-void ShowSerialDebug() {
-    if (monitor == nullptr)
-        return;
-    monitor->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    monitor->show();
-    monitor->raise();
-    monitor->activateWindow();
-    if (Serial != nullptr)
-        Serial->SetDebug(true);
+void ShowSerialDebug(TSerial& serial) {
+    if (monitor != nullptr) {
+        monitor->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        monitor->show();
+        monitor->raise();
+        monitor->activateWindow();
+    }
+    serial.SetDebug(true);
 }

@@ -4,6 +4,13 @@
 #include "DiagnosisTestSupport.h"
 
 #include "link/FrameCommands.h"
+#include "link/monitor/TfrmDebug.h"
+#include "ui/SerialDebug.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <QPushButton>
 
@@ -238,6 +245,83 @@ TEST_F(DiagnosisFixture, YearAndQuestions) {
         scanner->Stop();
         scanner.reset();
     }
+}
+
+} // namespace
+} // namespace diagtest
+
+namespace diagtest {
+namespace {
+
+TEST_F(DiagnosisFixture, GraphListSelectAllStripScrollingAndSerialDebug) {
+    StartScanner();
+    presenter.buttons = {1};
+    TfrmDebug monitor;
+    SetTrafficMonitor(&monitor);
+    // Serial number 1234567 lies inside (1234000, 1235000) only.
+    struct Range {
+        qint64 low, high;
+        bool shown;
+    };
+    for (const Range r : {Range{1234000, 1235000, true}, Range{1234567, 1235000, false}}) {
+        screen.reset();
+        timeouts = ShortTimeouts();
+        screen = std::make_unique<TfrmDiag>(serial, frame);
+        screen->Timeouts = timeouts;
+        screen->SerialDebugRange = {true, r.low, r.high};
+        screen->SetInputs(inputs);
+        screen->show();
+        ASSERT_TRUE(SpinUntil([this] { return screen->btnBack->isEnabled(); }));
+        EXPECT_EQ(screen->btnSerialDebug->isVisible(), r.shown);
+        if (r.shown)
+            break;
+        screen->btnBackClick();
+        ASSERT_TRUE(WaitClosed());
+    }
+
+    // Pressed twice: the one monitor, traffic logging on.
+    screen->btnSerialDebug->click();
+    screen->btnSerialDebug->click();
+    EXPECT_TRUE(monitor.isVisible());
+    EXPECT_TRUE(serial.Debug());
+    EXPECT_EQ(QApplication::topLevelWidgets().count(&monitor), 1);
+
+    // The graph list's select-all row ticks and unticks every row, and says what a click does.
+    QTreeWidget* vg = screen->LVParamVG;
+    ASSERT_GT(vg->topLevelItemCount(), 1);
+    QTreeWidgetItem* all = vg->topLevelItem(0);
+    EXPECT_TRUE(all->text(0).isEmpty());
+    screen->LVParamVGClick(all);
+    EXPECT_EQ(all->text(1), Text("IDS_89"));
+    for (int i = 0; i < vg->topLevelItemCount(); ++i)
+        EXPECT_EQ(vg->topLevelItem(i)->checkState(1), Qt::Checked);
+    screen->LVParamVGClick(all);
+    EXPECT_EQ(all->text(1), Text("IDS_62"));
+    for (int i = 0; i < vg->topLevelItemCount(); ++i)
+        EXPECT_EQ(vg->topLevelItem(i)->checkState(1), Qt::Unchecked);
+    // One row clicked twice: ticked, then not; the select-all row stays as it was.
+    screen->LVParamVGClick(vg->topLevelItem(1));
+    EXPECT_EQ(vg->topLevelItem(1)->checkState(1), Qt::Checked);
+    screen->LVParamVGClick(vg->topLevelItem(1));
+    EXPECT_EQ(vg->topLevelItem(1)->checkState(1), Qt::Unchecked);
+    EXPECT_EQ(all->checkState(1), Qt::Unchecked);
+
+    // The left arrow goes on by 100 and stops at the end; the right arrow goes back to 0.
+    screen->resize(1366, 768);
+    Spin(50);
+    QScrollBar* bar = screen->ScrollBox->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    QApplication::sendEvent(screen.get(), &left);
+    EXPECT_EQ(bar->value(), 100);
+    for (int i = 0; i < 100; ++i)
+        QApplication::sendEvent(screen.get(), &left);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    for (int i = 0; i < 100; ++i)
+        QApplication::sendEvent(screen.get(), &right);
+    EXPECT_EQ(bar->value(), 0);
+    SetTrafficMonitor(nullptr);
 }
 
 } // namespace
