@@ -8,6 +8,7 @@
 #include "ui/SerialDebug.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -322,6 +323,35 @@ TEST_F(DiagnosisFixture, GraphListSelectAllStripScrollingAndSerialDebug) {
         QApplication::sendEvent(screen.get(), &right);
     EXPECT_EQ(bar->value(), 0);
     SetTrafficMonitor(nullptr);
+}
+
+} // namespace
+} // namespace diagtest
+
+namespace diagtest {
+namespace {
+
+TEST_F(DiagnosisFixture, CatalogueErrorWhileFillingTheListsClosesTheScreen) {
+    StartScanner();
+    const QString copy = dir.filePath(QStringLiteral("catalogo.db"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(MOTRIX3_DEMO_CATALOGUE), copy));
+    QFile::setPermissions(copy, QFile::ReadOwner | QFile::WriteOwner);
+    {
+        TDM writable(TDM::Kind::UsageLog, copy);
+        ASSERT_TRUE(writable.CheckStat());
+        QSqlQuery q(writable.Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("drop table atuadores_view")));
+    }
+    catalogue = std::make_unique<TDM>(TDM::Kind::Catalogue, copy);
+    ASSERT_TRUE(catalogue->Open());
+    DM = catalogue.get();
+    Open();
+    ASSERT_TRUE(WaitClosed());
+    ASSERT_FALSE(presenter.messages.empty());
+    EXPECT_TRUE(presenter.messages[0].Msg.startsWith(Text("ERRO_CATALOGO")));
+    // Nothing went to the scanner, and the port search may look at it again.
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_FALSE(ScannerHold::Held());
 }
 
 } // namespace
