@@ -7,11 +7,15 @@
 #include "link/FrameCommands.h"
 #include "shell/scanner/ScannerDetection.h"
 
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
+
+#include <chrono>
+#include <thread>
 
 #include <tuple>
 
@@ -402,9 +406,17 @@ TEST_F(DiagnosisFixture, ScannerMessagesByTheirButtons) {
     StartScanner(s);
     presenter.buttons = {1, 2, 0, 0, 1}; // the system's question first
     std::vector<int> acksAtDialog;
+    // While a dialog is up the program is blocked in it: an acknowledgement written before it
+    // reaches the simulator meanwhile, one written after it never does.
     presenter.whileShown = [&](const MessageRequest& r) {
-        if (r.Caption == Text("IDS_131"))
-            acksAtDialog.push_back(CountAcks(ansMessage));
+        if (r.Caption != Text("IDS_131"))
+            return;
+        const int expected = static_cast<int>(acksAtDialog.size()) + 1;
+        QElapsedTimer t;
+        t.start();
+        while (CountAcks(ansMessage) < expected && t.elapsed() < 3000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        acksAtDialog.push_back(CountAcks(ansMessage));
     };
     ASSERT_TRUE(OpenActive()) << Said();
     ASSERT_TRUE(SpinUntil([this] { return CountAcks(ansRemoveMessages) == 1; })) << Said();
