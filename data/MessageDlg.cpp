@@ -92,20 +92,24 @@ TMessageDlg::TMessageDlg(const MessageRequest& request, QWidget* parent)
     const MessageLayout l = LayoutMessageDlg(
         request.Msg, icon.size(), static_cast<int>(request.Buttons.size()), MeasureWith(font()));
     Populate(this, request.Caption, request.DlgType, l, icon);
-    for (std::size_t i = 0; i < l.buttons.size(); ++i) {
-        const int number = static_cast<int>(i) + 1;
-        auto* button = new QPushButton(request.Buttons[static_cast<qsizetype>(i)], this);
+    // A single button answers Enter and Escape when the caller names no default or cancel one.
+    const int count = static_cast<int>(l.buttons.size());
+    const auto chosen = [count](int number) {
+        return number >= 1 && number <= count ? number : (count == 1 ? 1 : 0);
+    };
+    const int defaultBtn = chosen(request.DefaultBtn);
+    FCancelBtn = chosen(FCancelBtn);
+    for (int number = 1; number <= count; ++number) {
+        auto* button = new QPushButton(request.Buttons[number - 1], this);
         button->setObjectName(QStringLiteral("Button%1").arg(number));
-        button->setGeometry(l.buttons[i]);
+        button->setGeometry(l.buttons[static_cast<std::size_t>(number - 1)]);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, number] { done(100 + number); });
-        if (number == request.DefaultBtn) {
+        if (number == defaultBtn) {
             button->setDefault(true);
             button->setFocus();
         }
     }
-    if (FCancelBtn < 0 || FCancelBtn > static_cast<int>(l.buttons.size()))
-        FCancelBtn = 0;
     CentreOnScreen(this);
 }
 

@@ -30,7 +30,8 @@ QWidget* ShowMessageForm(const QString& Caption, const QString& Msg, int DlgType
 // The resource name of a dialog type's icon ("mtWarning" ...), empty for unknown types.
 QString DialogIconName(int dlgType);
 
-// The dialog itself (what the widget presenter shows).
+// The dialog itself (what the widget presenter shows). Enter presses the default button and
+// Escape the cancel button; a dialog with a single button takes it for whichever is not named.
 class TMessageDlg : public QDialog {
     Q_OBJECT
 public:

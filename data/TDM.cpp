@@ -2,6 +2,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QVariant>
@@ -115,15 +116,23 @@ void TDM::ReportLogFailure(const QString& what) {
     FLogFailed = true;
 }
 
-bool TDM::UsageLogReady() {
-    if (FKind != Kind::UsageLog || FLogFailed)
+namespace {
+
+// SQLite's own words for a file that is no database of its own, or a damaged one.
+bool NotADatabase(const QSqlError& error) {
+    constexpr int kSqliteCorrupt = 11;
+    constexpr int kSqliteNotADb = 26;
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number) & 0xff;
+    return number && (code == kSqliteCorrupt || code == kSqliteNotADb);
+}
+
+} // namespace
+
+bool TDM::OpenUsageLog(bool* damaged) {
+    *damaged = false;
+    if (!Open())
         return false;
-    if (FTablesChecked && IsOpen())
-        return true;
-    if (!Open()) {
-        ReportLogFailure(FLastError);
-        return false;
-    }
     QSqlQuery q(Database());
     // One row per described fault: a write-ahead log keeps each row from costing a full sync
     // while a crash still never leaves a damaged file.
@@ -131,12 +140,43 @@ bool TDM::UsageLogReady() {
     q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
     for (const char* statement : {kCreateTable0000, kCreateTable0001}) {
         if (!q.exec(QString::fromLatin1(statement))) {
-            ReportLogFailure(q.lastError().text());
+            FLastError = q.lastError().text();
+            *damaged = NotADatabase(q.lastError());
+            q = QSqlQuery();
+            Close();
             return false;
         }
     }
     FTablesChecked = true;
     return true;
+}
+
+// The damaged file and its journal files go aside under "<name>.bad"; what was set aside before
+// under that name is replaced.
+bool TDM::SetAside() {
+    const QString aside = FFilePath + QStringLiteral(".bad");
+    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+        QFile::remove(aside + suffix);
+        if (QFileInfo::exists(FFilePath + suffix) &&
+            !QFile::rename(FFilePath + suffix, aside + suffix) && suffix.isEmpty())
+            return false;
+    }
+    FSetAsideFile = aside;
+    qWarning("Usage log %s was damaged (%s); set aside as %s", qUtf8Printable(FFilePath),
+             qUtf8Printable(FLastError), qUtf8Printable(aside));
+    return true;
+}
+
+bool TDM::UsageLogReady() {
+    if (FKind != Kind::UsageLog || FLogFailed)
+        return false;
+    if (FTablesChecked && IsOpen())
+        return true;
+    bool damaged = false;
+    if (OpenUsageLog(&damaged) || (damaged && SetAside() && OpenUsageLog(&damaged)))
+        return true;
+    ReportLogFailure(FLastError);
+    return false;
 }
 
 bool TDM::CheckStat() {

@@ -33,9 +33,13 @@ public:
     QSqlDatabase Database() const;
 
     // Usage log: opens it when needed and creates the tables "0000" and "0001" when missing.
-    // When the log cannot be opened the failure is reported once (warning and LastError()),
-    // and this and every later write return false without raising anything.
+    // A file that is not a usable database (damaged, or no database at all) is set aside as
+    // "<name>.bad" and a new log is created (SetAsideFile() tells). When the log still cannot be
+    // opened the failure is reported once (warning and LastError()), and this and every later
+    // write return false without raising anything.
     bool CheckStat();
+    // The name the damaged usage log was set aside under; empty when none was.
+    QString SetAsideFile() const { return FSetAsideFile; }
     bool GravaLog(int montadora, int grupomodelo, int modelo, int sistema, int funcao,
                   const QString& s);
     bool GRavaSistemaUsado(int montadora, int grupomodelo, int modelo, int sistema, int cAdaptador,
@@ -54,12 +58,15 @@ public:
 private:
     bool HoldsTables(const QSqlDatabase& db);
     bool UsageLogReady();
+    bool OpenUsageLog(bool* damaged);
+    bool SetAside();
     void ReportLogFailure(const QString& what);
 
     const Kind FKind;
     const QString FFilePath;
     const QString FConnectionName;
     QString FLastError;
+    QString FSetAsideFile;
     bool FTablesChecked = false;
     bool FLogFailed = false;
 };

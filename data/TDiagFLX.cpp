@@ -45,7 +45,8 @@ void TDiagFLX::Start() {
         const QString damaged = FLastError;
         const QString aside = FFileName + QStringLiteral(".bad");
         QFile::remove(aside);
-        QFile::rename(FFileName, aside);
+        if (QFile::rename(FFileName, aside))
+            FSetAsideFile = aside;
         FDiag = Defaults();
         SaveLocked();
         FLastError = damaged;

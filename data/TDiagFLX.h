@@ -26,6 +26,8 @@ public:
     bool Reload();
     bool SaveToFile();
     QString LastError() const;
+    // The name the damaged file was set aside under at start; empty when none was.
+    QString SetAsideFile() const { return FSetAsideFile; }
 
     // 1 Portuguese, 2 Spanish, 3 English; any other stored value reads as 1.
     std::int32_t Idioma() const;
@@ -53,6 +55,7 @@ private:
     mutable std::mutex FMutex;
     TDiagRec FDiag{};
     QString FLastError;
+    QString FSetAsideFile;
 };
 
 // The one settings object of the run, made by the main window.

@@ -209,6 +209,7 @@ void TfrmDiag::BuildWidgets() {
     falhas->addLayout(falhasButtons);
     connect(btnFalhas, &QPushButton::clicked, this, &TfrmDiag::btnFalhasClick);
     connect(btnApagaFalhas, &QPushButton::clicked, this, &TfrmDiag::btnApagaFalhasClick);
+    connect(btnImprimeFalhas, &QPushButton::clicked, this, &TfrmDiag::btnImprimeFalhasClick);
 
     ParametrosPanel = MakePanel(QStringLiteral("Label6"), Qt::blue, 1173);
     auto* params = qobject_cast<QVBoxLayout*>(ParametrosPanel->layout());

@@ -128,6 +128,7 @@ public:
     void btnBackClick();
     void btnFalhasClick();
     void btnApagaFalhasClick();
+    void btnImprimeFalhasClick();
     void btnSerialDebugClick();
 
 protected:

@@ -54,6 +54,11 @@ public:
     bool WriteChar(std::uint8_t c);
 
     // Reads one frame with a valid checksum into Buf (grown when shorter than the frame).
+    // The checksum is checked here, not left to the codec's Parse: a head whose frame does not
+    // check out is skipped a byte at a time until a whole valid frame starts (resynchronisation,
+    // logged as "RESYNC"), which is how the channel finds frame boundaries again after noise, a
+    // lost byte or a half frame. A frame with a bad checksum is therefore never returned; for its
+    // reader it is a frame that did not come, as a failed Parse would be.
     bool ReadFrame(TBufferCom& Buf, int timeout);
     bool ReadFrame(TBufferCom& Buf, int timeout, int timeout2);
     // Reads frames until one whose command (isAck: acknowledged command) is in Cmd.

@@ -31,6 +31,14 @@ QString FindConfigBeside(const QString& vlmPath) {
     return {};
 }
 
+QString ConfigPathFor(const QString& vlmPath) {
+    static const QString kExtension = QStringLiteral(".vlm");
+    if (!vlmPath.endsWith(kExtension, Qt::CaseInsensitive))
+        return vlmPath + QStringLiteral(".CFG");
+    const QString base = vlmPath.left(vlmPath.size() - kExtension.size());
+    return base + (vlmPath.endsWith(kExtension) ? QStringLiteral(".cfg") : QStringLiteral(".CFG"));
+}
+
 std::optional<RecordingConfig> LoadRecordingConfig(const QString& vlmPath, QString* reason) {
     const QString path = FindConfigBeside(vlmPath);
     if (path.isEmpty()) {
@@ -54,24 +62,36 @@ std::optional<RecordingConfig> LoadRecordingConfig(const QString& vlmPath, QStri
 
 std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& codec, QString* reason,
                                              SeriesSink* sink) {
-    auto config = LoadRecordingConfig(vlmPath, reason);
-    if (!config)
-        return std::nullopt;
     QFile file(vlmPath);
     if (!file.open(QIODevice::ReadOnly)) {
         *reason = QStringLiteral("Cannot read %1: %2").arg(vlmPath, file.errorString());
         return std::nullopt;
     }
     LoadedRecording out;
-    out.config = *config;
+    out.configPath = FindConfigBeside(vlmPath);
+    QString configReason;
+    const auto config = LoadRecordingConfig(vlmPath, &configReason);
+    if (config) {
+        out.config = *config;
+    } else if (out.configPath.isEmpty()) {
+        out.configFile = LoadedRecording::ConfigFile::Missing;
+        out.configPath = ConfigPathFor(vlmPath);
+    } else {
+        out.configFile = LoadedRecording::ConfigFile::Unusable;
+    }
+
+    const auto read = [&](std::span<const std::uint8_t> vlm) {
+        if (!config)
+            out.config = ConfigFromFrames(vlm, codec);
+        out.data = ReadRecording(vlm, out.config, codec, sink);
+    };
     if (file.size() == 0) {
-        out.data = ReadRecording({}, out.config, codec, sink);
+        read({});
         return out;
     }
     // Mapped rather than copied: the pages are read once, straight from the file.
     if (uchar* mapped = file.map(0, file.size())) {
-        out.data =
-            ReadRecording({mapped, static_cast<std::size_t>(file.size())}, out.config, codec, sink);
+        read({mapped, static_cast<std::size_t>(file.size())});
         file.unmap(mapped);
         return out;
     }
@@ -80,6 +100,6 @@ std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& cod
         *reason = QStringLiteral("Cannot read %1: %2").arg(vlmPath, file.errorString());
         return std::nullopt;
     }
-    out.data = ReadRecording(Bytes(bytes), out.config, codec, sink);
+    read(Bytes(bytes));
     return out;
 }

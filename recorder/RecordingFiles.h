@@ -19,7 +19,20 @@ QString RecordingFileFilter();
 // exists.
 QString FindConfigBeside(const QString& vlmPath);
 
+// The configuration a recording's path calls for: the path with ".CFG" (".cfg" beside a ".vlm")
+// in place of its extension.
+QString ConfigPathFor(const QString& vlmPath);
+
 struct LoadedRecording {
+    enum class ConfigFile {
+        Read,
+        Missing,  // no configuration beside the recording
+        Unusable, // unreadable or shorter than its 51 bytes
+    };
+    ConfigFile configFile = ConfigFile::Read;
+    // The configuration read, or the one looked for (ConfigPathFor) when it is missing.
+    QString configPath;
+    // Without a usable configuration file: ConfigFromFrames.
     RecordingConfig config;
     RecordingData data;
 };
@@ -28,7 +41,8 @@ struct LoadedRecording {
 // unreadable or shorter than its 51 bytes.
 std::optional<RecordingConfig> LoadRecordingConfig(const QString& vlmPath, QString* reason);
 
-// Reads the pair with the given codec; nothing, with the reason, when either file cannot be read
-// or the configuration is short. The points go to sink when one is given (see ReadRecording).
+// Reads the recording with the given codec, and its configuration when that can be used. Nothing,
+// with the reason, only when the recording itself cannot be read. The points go to sink when one
+// is given (see ReadRecording).
 std::optional<LoadedRecording> LoadRecording(const QString& vlmPath, TFrame& codec, QString* reason,
                                              SeriesSink* sink = nullptr);

@@ -1,7 +1,9 @@
 #include "recorder/RecordingReader.h"
 
+#include "link/FrameFormat.h"
 #include "link/TFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,6 +43,84 @@ FaultBatch TakeFaults(const TFalhasList& list, std::uint64_t time) {
     }
     return batch;
 }
+
+// One good record of the stream.
+struct StreamRecord {
+    std::span<const std::uint8_t> frame;
+    const std::uint8_t* mark = nullptr; // the 8 bytes after a 0x37 or 0x39, when present
+};
+
+// Walks the stream record by record and over its damaged stretches (see the header).
+class RecordWalk {
+public:
+    enum class Step { Record, Damage, End };
+
+    explicit RecordWalk(std::span<const std::uint8_t> vlm) : fVlm(vlm) {}
+
+    // The next record, or the damaged stretch before it (the call after a stretch gives the
+    // record it ended at).
+    Step Next(StreamRecord* record, SkippedStretch* damage) {
+        if (fAt >= fVlm.size())
+            return Step::End;
+        const std::size_t length = GoodFrameAt(fAt);
+        if (length > 0) {
+            const std::uint8_t command = fVlm[fAt + 1];
+            record->frame = fVlm.subspan(fAt, length);
+            record->mark = nullptr;
+            fAt += length;
+            if (CarriesTimeMark(command)) {
+                if (fVlm.size() - fAt < kMarkSize) {
+                    fEnd = RecordingEnd::TruncatedMark;
+                    fAt = fVlm.size();
+                } else {
+                    record->mark = fVlm.data() + fAt;
+                    fAt += kMarkSize;
+                }
+            }
+            return Step::Record;
+        }
+        const std::size_t next = NextValidRecord(fAt + 1);
+        const std::size_t l = fVlm[fAt];
+        if (next == fVlm.size() && l > 0 && fVlm.size() - fAt < l + 3) {
+            // Nothing valid after it: a last record the end of the data cut short.
+            fEnd = RecordingEnd::TruncatedRecord;
+            fAt = fVlm.size();
+            return Step::End;
+        }
+        damage->offset = fAt;
+        damage->bytes = next - fAt;
+        fAt = next;
+        return Step::Damage;
+    }
+
+    RecordingEnd End() const { return fEnd; }
+
+private:
+    // Length of the whole frame with a good checksum at `at`; 0 when there is none.
+    std::size_t GoodFrameAt(std::size_t at) const {
+        const auto rest = fVlm.subspan(at);
+        return frameformat::IsValidFrame(rest) ? frameformat::FrameLength(rest) : 0;
+    }
+
+    // Start of the first valid record at or after `from`, or the end of the data.
+    std::size_t NextValidRecord(std::size_t from) const {
+        for (std::size_t at = from; at + 1 < fVlm.size(); ++at) {
+            if (fVlm[at + 1] != kTimeMark)
+                continue;
+            const std::size_t mark = GoodFrameAt(at);
+            if (mark == 0)
+                continue;
+            const std::size_t following = at + mark + kMarkSize;
+            if (following < fVlm.size() && GoodFrameAt(following) > 0)
+                return at;
+        }
+        return fVlm.size();
+    }
+
+    std::span<const std::uint8_t> fVlm;
+    std::size_t fAt = 0;
+    RecordingEnd fEnd = RecordingEnd::EndOfData;
+};
 
 // Collects the points into the series themselves.
 class SeriesVectors : public SeriesSink {
@@ -83,42 +163,30 @@ public:
         fCodec.PIDResults.Clear();
         fCodec.Falhas.Clear();
 
-        std::size_t at = 0;
-        while (at < vlm.size()) {
-            const std::size_t l = vlm[at];
-            if (l == 0) {
-                fOut.end = RecordingEnd::ZeroLength;
+        RecordWalk walk(vlm);
+        StreamRecord record;
+        SkippedStretch damage;
+        for (;;) {
+            const RecordWalk::Step step = walk.Next(&record, &damage);
+            if (step == RecordWalk::Step::End)
                 break;
+            if (step == RecordWalk::Step::Damage) {
+                damage.Cronometro = fTime;
+                fOut.skipped.push_back(damage);
+                continue;
             }
-            const std::size_t length = l + 3;
-            if (vlm.size() - at < length) {
-                fOut.end = RecordingEnd::TruncatedRecord;
-                break;
-            }
-            const auto frame = vlm.subspan(at, length);
-            at += length;
-            // The record's own command byte says whether a mark follows, also for a record the
-            // codec refuses (an acknowledgement's cmd() would name another command).
-            const std::uint8_t command = frame[1];
-            const bool good = fCodec.Parse(frame.data(), static_cast<int>(length)) &&
-                              fCodec.ParseError() == TFrame::kParseOk;
-            if (!good)
-                ++fOut.skippedRecords;
-            else if (command == kParamValues)
+            // The walk checked the checksum, the only thing the codec refuses a frame for.
+            if (!fCodec.Parse(record.frame.data(), static_cast<int>(record.frame.size())))
+                continue;
+            const std::uint8_t command = record.frame[1];
+            if (command == kParamValues)
                 TakeValues();
             else if (command == kFaultsDone)
                 CloseFaultBatch();
-            if (CarriesTimeMark(command)) {
-                if (vlm.size() - at < kMarkSize) {
-                    fOut.end = RecordingEnd::TruncatedMark;
-                    break;
-                }
-                const std::uint64_t mark = ReadMark(vlm.subspan(at, kMarkSize));
-                at += kMarkSize;
-                if (good)
-                    SetTime(mark);
-            }
+            if (record.mark != nullptr)
+                SetTime(ReadMark({record.mark, kMarkSize}));
         }
+        fOut.end = walk.End();
 
         fOut.faultsOverflowed = fOut.faultsOverflowed || fCodec.Falhas.Overflow();
         fCodec.PIDResults.Clear();
@@ -128,28 +196,29 @@ public:
     }
 
 private:
-    // Counts the plotted values each series can receive by a quick walk over the records
-    // (damaged records and values that are not finite included, so at most what it gets).
+    // Counts the plotted values each series can receive by a walk over the records (values that
+    // are not finite included, so at most what it gets).
     void ReserveSeries(std::span<const std::uint8_t> vlm) {
         std::vector<std::size_t> counts(fOut.series.size());
-        std::size_t at = 0;
-        while (at < vlm.size() && vlm[at] != 0 && vlm.size() - at >= vlm[at] + 3u) {
-            const std::size_t l = vlm[at];
-            const std::uint8_t command = vlm[at + 1];
-            if (command == kParamValues && l >= 3) {
-                for (std::size_t v = at + 4; v + 7 <= at + l + 1; v += 7) {
-                    const int code = (vlm[v] << 8) | vlm[v + 1];
-                    if (!IsPlottedFormat(vlm[v + 2]))
-                        continue;
-                    for (std::size_t s = 0; s < counts.size(); ++s) {
-                        if (fOut.series[s].codigo == code) {
-                            ++counts[s];
-                            break;
-                        }
+        RecordWalk walk(vlm);
+        StreamRecord record;
+        SkippedStretch damage;
+        for (RecordWalk::Step step;
+             (step = walk.Next(&record, &damage)) != RecordWalk::Step::End;) {
+            const auto frame = record.frame;
+            if (step != RecordWalk::Step::Record || frame[1] != kParamValues || frame[0] < 3)
+                continue;
+            for (std::size_t v = 4; v + 7 <= std::size_t{frame[0]} + 1; v += 7) {
+                const int code = (frame[v] << 8) | frame[v + 1];
+                if (!IsPlottedFormat(frame[v + 2]))
+                    continue;
+                for (std::size_t s = 0; s < counts.size(); ++s) {
+                    if (fOut.series[s].codigo == code) {
+                        ++counts[s];
+                        break;
                     }
                 }
             }
-            at += l + 3 + (CarriesTimeMark(command) ? kMarkSize : 0);
         }
         for (std::size_t s = 0; s < counts.size(); ++s)
             fSink->Reserve(s, counts[s]);
@@ -219,4 +288,36 @@ bool IsPlottedFormat(std::uint8_t format) {
 RecordingData ReadRecording(std::span<const std::uint8_t> vlm, const RecordingConfig& config,
                             TFrame& codec, SeriesSink* sink) {
     return Reader(config, codec, sink).Run(vlm);
+}
+
+RecordingConfig ConfigFromFrames(std::span<const std::uint8_t> vlm, TFrame& codec) {
+    RecordingConfig config;
+    config.params.fill(RecordingConfig::kEmptySlot);
+    const auto begin = config.params.begin();
+    std::size_t used = 0;
+
+    const bool validate = codec.ValidaFrame();
+    codec.SetValidaFrame(true);
+    codec.PIDResults.Clear();
+    RecordWalk walk(vlm);
+    StreamRecord record;
+    SkippedStretch damage;
+    for (RecordWalk::Step step; used < RecordingConfig::kSlots &&
+                                (step = walk.Next(&record, &damage)) != RecordWalk::Step::End;) {
+        if (step != RecordWalk::Step::Record || record.frame[1] != kParamValues ||
+            !codec.Parse(record.frame.data(), static_cast<int>(record.frame.size())))
+            continue;
+        const TPIDResultList& table = codec.PIDResults;
+        for (int i = 0; i < table.Count() && used < RecordingConfig::kSlots; ++i) {
+            const TPIDResult& entry = table.PIDS[static_cast<std::size_t>(i)];
+            const auto code = static_cast<std::uint16_t>(entry.codigo);
+            if (IsPlottedFormat(entry.Formato) &&
+                std::find(begin, begin + used, code) == begin + used)
+                config.params[used++] = code;
+        }
+        codec.PIDResults.Clear();
+    }
+    codec.PIDResults.Clear();
+    codec.SetValidaFrame(validate);
+    return config;
 }

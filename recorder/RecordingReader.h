@@ -5,6 +5,12 @@
 // for the records after it. Every record is decoded by the frame codec; parameter values (0x35)
 // become points of the parameter's series at the current time, and the faults gathered up to each
 // 0x37 become one fault batch.
+//
+// A damaged record (a length byte of 0, a wrong checksum, a length running past the end) starts a
+// damaged stretch, which ends at the next valid record: a time mark (0x39) with a good checksum,
+// followed after its mark by another frame with a good checksum. Reading goes on from there, as
+// the serial channel finds frame boundaries again. Without such a record the stretch runs to the
+// end, unless all it holds is a last record cut short by the end of the data.
 
 #include "recorder/RecordingConfig.h"
 
@@ -45,10 +51,16 @@ struct FaultBatch {
 };
 
 enum class RecordingEnd {
-    EndOfData,       // the last record ended exactly at the end
-    ZeroLength,      // a length byte of 0
-    TruncatedRecord, // a record cut short by the end of the data
-    TruncatedMark,   // a time mark cut short by the end of the data
+    EndOfData,       // the last record (or damaged stretch) ended exactly at the end
+    TruncatedRecord, // a last record cut short by the end of the data
+    TruncatedMark,   // a last time mark cut short by the end of the data
+};
+
+// Bytes passed over between a damaged record and the next valid one (or the end).
+struct SkippedStretch {
+    std::size_t offset = 0; // of the damaged record in the stream
+    std::size_t bytes = 0;
+    std::uint64_t Cronometro = 0; // the time before the stretch
 };
 
 struct RecordingData {
@@ -57,8 +69,8 @@ struct RecordingData {
     std::vector<RecordedSeries> series;
     std::vector<FaultBatch> faultBatches;
     RecordingEnd end = RecordingEnd::EndOfData;
-    // Records whose checksum did not match; skipped, with their time mark when they carry one.
-    int skippedRecords = 0;
+    // The damaged stretches, in stream order.
+    std::vector<SkippedStretch> skipped;
     // A time mark lay below the time before it; the points after it kept the earlier time.
     bool timeWentBackwards = false;
     // Fault entries the fault list could not hold.
@@ -83,3 +95,8 @@ bool IsPlottedFormat(std::uint8_t format);
 // codec's checksum check is on while it reads. The points go to sink when one is given.
 RecordingData ReadRecording(std::span<const std::uint8_t> vlm, const RecordingConfig& config,
                             TFrame& codec, SeriesSink* sink = nullptr);
+
+// What stands in for the configuration of a recording stored without one: the codes of the
+// plotted values in the stream's records, in the order they first appear, in at most
+// RecordingConfig::kSlots slots; system and model 0. The codec is used as by ReadRecording.
+RecordingConfig ConfigFromFrames(std::span<const std::uint8_t> vlm, TFrame& codec);

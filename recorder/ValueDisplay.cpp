@@ -30,11 +30,16 @@ void ValueDisplay::SetPrecision(int decimals) {
 }
 
 void ValueDisplay::SetFigureColour(const QColor& colour) {
+    if (colour == fColour && !styleSheet().isEmpty())
+        return;
     fColour = colour;
     QPalette p = palette();
     p.setColor(QPalette::Window, Qt::black);
     p.setColor(QPalette::WindowText, colour);
     setPalette(p);
+    // A style sheet's text colour (the visual styles colour every widget's text) would win over
+    // the palette; the display's own sheet wins over theirs.
+    setStyleSheet(QStringLiteral("color: %1; background-color: #000000;").arg(colour.name()));
 }
 
 void ValueDisplay::Show() {

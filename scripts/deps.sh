@@ -9,7 +9,7 @@ packages=(
   libqcustomplot-dev libgcrypt20-dev libudev-dev sqlite3
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-liberation2 poppler-utils
 )
 [ "${1:-}" = "--gui" ] && packages+=(xvfb xauth)
 

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace {
 
@@ -37,6 +38,16 @@ QFrame* MakeLine(QWidget* parent, const QColor& colour) {
     line->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(colour.name()));
     return line;
 }
+
+// The fault codes are stored in capitals; the field shows what is typed in capitals too.
+class UpperCaseValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        input = input.toUpper();
+        return Acceptable;
+    }
+};
 
 void StartPanel(QFrame* frame, int width) {
     StartPagePanel(frame);
@@ -93,6 +104,7 @@ TinfoFalhasFrame::TinfoFalhasFrame(QWidget* parent) : QFrame(parent) {
     edtCodHexa = new QLineEdit(head);
     edtCodHexa->setFixedSize(185, 40);
     edtCodHexa->setFont(LightFont(19));
+    edtCodHexa->setValidator(new UpperCaseValidator(edtCodHexa));
     btnSearch = new QToolButton(head);
     btnSearch->setObjectName(QStringLiteral("btnSearch"));
     btnSearch->setFixedSize(53, 50);

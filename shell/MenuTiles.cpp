@@ -18,9 +18,11 @@ TMenuItemS1::TMenuItemS1(QWidget* parent) : QFrame(parent) {
     QFont font(QStringLiteral("Segoe UI Light"));
     font.setPixelSize(21);
     Btn->setFont(font);
-    connect(Btn, &QToolButton::clicked, this, [this] {
-        Q_EMIT Clicked(WindowMessage{Msg, 0, Tag, Caption(), FGeneration});
-    });
+    connect(Btn, &QToolButton::clicked, this, &TMenuItemS1::BtnClick);
+}
+
+void TMenuItemS1::BtnClick() {
+    Q_EMIT Clicked(WindowMessage{Msg, 0, Tag, Caption(), FGeneration});
 }
 
 void TMenuItemS1::Setup(int msg, int tag, const QString& caption, const QString& pictureName,
@@ -63,9 +65,11 @@ TMenuItemS2::TMenuItemS2(QWidget* parent) : QFrame(parent) {
     font.setPixelSize(19);
     FCaption->setFont(font);
     layout->addWidget(FCaption);
-    connect(btn, &QPushButton::clicked, this, [this] {
-        Q_EMIT Clicked(WindowMessage{Msg, 0, Tag, Caption(), FGeneration});
-    });
+    connect(btn, &QPushButton::clicked, this, &TMenuItemS2::btnClick);
+}
+
+void TMenuItemS2::btnClick() {
+    Q_EMIT Clicked(WindowMessage{Msg, 0, Tag, Caption(), FGeneration});
 }
 
 void TMenuItemS2::Setup(int msg, int tag, const QString& caption, quint64 generation) {

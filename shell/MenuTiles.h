@@ -25,6 +25,8 @@ public:
     int Msg = 0;
     int Tag = 0;
     QString Caption() const;
+    // The tap: sends the tile's message.
+    void BtnClick();
 
 Q_SIGNALS:
     void Clicked(const WindowMessage& message);
@@ -46,6 +48,8 @@ public:
     int Msg = 0;
     int Tag = 0;
     QString Caption() const;
+    // The tap: sends the tile's message.
+    void btnClick();
 
 Q_SIGNALS:
     void Clicked(const WindowMessage& message);

@@ -2,10 +2,15 @@
 
 #include "data/DataRoot.h"
 #include "data/MessageDlg.h"
+#include "data/TextTable.h"
+#include "data/UserDataMove.h"
+#include "diagnosis/report/TfrmObsRelat.h"
 #include "link/TSerial.h"
 #include "link/monitor/TfrmDebug.h"
 #include "motrix3_version.h"
+#include "shell/ScreenTexts.h"
 #include "shell/SingleInstance.h"
+#include "shell/TerminationRequest.h"
 #include "shell/TfrmMotrix3.h"
 #include "shell/TfrmSplash.h"
 #include "shell/entry/DataEntryPresenter.h"
@@ -15,8 +20,12 @@
 #include "ui/VisualStyles.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
 #include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -32,6 +41,37 @@ void SetUpFonts() {
     QApplication::setFont(font);
 }
 
+// Said on the standard error, and in a message dialog where a window can be seen.
+void ReportUnusableDataRoot(const QString& folder, const QString& why) {
+    InitShellResources();
+    TextTable texts;
+    texts.LoadFromResource(TextTablePath(QStringLiteral("TfrmMotrix3")));
+    const QString text = texts.GetTextOrDefault(QStringLiteral("Erro.PastaDados"))
+                             .arg(QDir::toNativeSeparators(folder), why);
+    std::fprintf(stderr, "motrix3: %s\n", qUtf8Printable(text));
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        MessageDlgEx(QStringLiteral("Motrix3"), text, mtError, {QStringLiteral("&OK")}, 1, 1);
+}
+
+QString UserDataMoveNotice(const UserDataMove& moved, const QString& from, const QString& to) {
+    const QString table = QStringLiteral("TfrmMotrix3");
+    QString text;
+    if (!moved.moved.isEmpty())
+        text = ScreenText(table, QStringLiteral("Aviso.DadosMovidos"))
+                   .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                        QString::number(moved.moved.size()));
+    if (!moved.left.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\n\n");
+        text += ScreenText(table, QStringLiteral("Aviso.DadosNaoMovidos"))
+                    .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to));
+        for (const QString& file : moved.left)
+            text += QStringLiteral("\n") + QDir::toNativeSeparators(file);
+    }
+    return text;
+}
+
 } // namespace
 
 int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording,
@@ -40,16 +80,34 @@ int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openS
     QApplication::setApplicationName(QStringLiteral("Motrix3"));
     QApplication::setApplicationVersion(QStringLiteral(MOTRIX3_VERSION_STRING));
 
-    // A copy already running: end without a word.
-    const auto lock = AcquireSingleInstanceLock(DataRoot());
-    if (!lock)
+    // A copy already running: end without a word. A data folder that cannot be used ends the
+    // program with a word.
+    const SingleInstanceLock lock = AcquireSingleInstanceLock(DataRoot());
+    if (lock.heldByAnotherCopy)
         return 0;
+    if (!lock.lock) {
+        ReportUnusableDataRoot(DataRoot(), lock.error);
+        return 1;
+    }
+    // SIGTERM closes as the close image does: the main window's shut-down runs when the loop
+    // ends (aboutToQuit), or below when it came before the loop ran.
+    TerminationRequest termination;
+    bool terminated = false;
+    QObject::connect(&termination, &TerminationRequest::Requested, &app, [&terminated] {
+        terminated = true;
+        QCoreApplication::exit(0);
+    });
     if (ProgrammingToolRunning()) {
         MessageDlgEx(QStringLiteral("Atenção"),
                      QStringLiteral("IDE sendo executado. Feche-o e tente novamente !"),
                      mtInformation, {QStringLiteral("&Ok")}, 0, 0, 450);
         return 0;
     }
+    // The user's files that earlier versions kept beside the program, unless told where the
+    // data folder is.
+    UserDataMove moved;
+    if (qEnvironmentVariableIsEmpty("MOTRIX3_HOME"))
+        moved = MoveUserDataToDataRoot(ProgramFolder(), DataRoot());
 
     SetUpFonts();
     InitShellResources();
@@ -63,6 +121,7 @@ int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openS
 
     TfrmMotrix3 main;
     InstallDataEntryDialog(&main);
+    InstallRemarksDialog(&main);
     main.ConnectRecorder(std::move(openStoredRecording));
     if (openDiagnosis)
         main.ConnectDiagnosis(std::move(openDiagnosis));
@@ -76,8 +135,16 @@ int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openS
     main.showFullScreen();
     splash->close();
     delete splash;
+    if (!moved.moved.isEmpty() || !moved.left.isEmpty()) {
+        const QString text = UserDataMoveNotice(moved, ProgramFolder(), DataRoot());
+        QTimer::singleShot(0, &main, [text] {
+            MessageDlgEx(LangText(QStringLiteral("IDS_0")), text, mtInformation,
+                         {LangText(QStringLiteral("IDS_27"))}, 1, 1);
+        });
+    }
 
-    const int code = QApplication::exec();
+    const int code = terminated ? 0 : QApplication::exec();
+    main.close();
     SetTrafficMonitor(nullptr);
     Serial->SetTrafficSink(nullptr);
     return code;

@@ -11,9 +11,18 @@ inline constexpr const char* kLockFileName = "Motrix3.lock";
 // The process name of the maker's scanner programming tool.
 inline constexpr const char* kProgrammingToolProcess = "ZentiqIDE";
 
-// The lock of the running copy in dataRoot, held for the life of the result; nothing when
-// another running copy holds it. A lock left by a copy that died is taken over.
-std::unique_ptr<QLockFile> AcquireSingleInstanceLock(const QString& dataRoot);
+struct SingleInstanceLock {
+    // Held for the life of this object; nothing when the lock was not taken.
+    std::unique_ptr<QLockFile> lock;
+    // The lock is held by another running copy.
+    bool heldByAnotherCopy = false;
+    // Otherwise, why the folder cannot be used (the system's words).
+    QString error;
+};
+
+// The lock of the running copy in dataRoot, which is created when missing. A lock left by a copy
+// that died is taken over.
+SingleInstanceLock AcquireSingleInstanceLock(const QString& dataRoot);
 
 // Whether a process of that name runs, by the names in procRoot/<pid>/comm.
 bool ProgrammingToolRunning(

@@ -34,11 +34,11 @@ TfrmAdaptador::TfrmAdaptador(QWidget* parent) : QFrame(parent) {
 }
 
 void TfrmAdaptador::Setup(const TAdaptadorSelecao& selecao, const QString& nome,
-                          const QString& folder) {
+                          const QStringList& folders) {
     FSelecao = selecao;
     FNome = nome;
     // Shown at its own size, scaled down in proportion when larger than the picture area.
-    QPixmap picture = AdapterPicture(folder, selecao.adaptadorimagem, &FPictureMissing);
+    QPixmap picture = AdapterPicture(folders, selecao.adaptadorimagem, &FPictureMissing);
     const QSize area(kSize.width() - 20, kSize.height() - 140);
     if (picture.width() > area.width() || picture.height() > area.height())
         picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);

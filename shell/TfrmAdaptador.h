@@ -6,6 +6,7 @@
 #include "shell/PageQueries.h"
 
 #include <QFrame>
+#include <QStringList>
 
 class QLabel;
 class QPushButton;
@@ -27,8 +28,8 @@ public:
     static constexpr QSize kSize{450, 462};
 
     explicit TfrmAdaptador(QWidget* parent = nullptr);
-    // folder: where the adapter pictures are ("adaptadores").
-    void Setup(const TAdaptadorSelecao& selecao, const QString& nome, const QString& folder);
+    // folders: where the adapter pictures are looked for, in order (AdaptadoresFolders()).
+    void Setup(const TAdaptadorSelecao& selecao, const QString& nome, const QStringList& folders);
     const TAdaptadorSelecao& Selecao() const { return FSelecao; }
     bool PictureMissing() const { return FPictureMissing; }
 

@@ -18,9 +18,12 @@
 #include "ui/TfrmTop.h"
 #include "ui/VisualStyles.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +31,7 @@
 #include <QScrollBar>
 #include <QScroller>
 #include <QStatusBar>
+#include <QStyleHints>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +68,7 @@ TfrmMotrix3::TfrmMotrix3(QWidget* parent) : QWidget(parent) {
     // 1. The shared text table first: every caption below reads it.
     Lang = new TLang;
     BuildWidgets();
+    qApp->installEventFilter(this);
 
     // 4-6. Styles and "theme.ini"; an unknown style name keeps the style in force.
     Estilo->addItems(StyleNames());
@@ -86,9 +91,12 @@ TfrmMotrix3::TfrmMotrix3(QWidget* parent) : QWidget(parent) {
     MostraStatus();
     // 18.
     ImageNameSuffix.clear();
+    if (QCoreApplication::instance() != nullptr)
+        connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMotrix3::ShutDown);
 }
 
 TfrmMotrix3::~TfrmMotrix3() {
+    qApp->removeEventFilter(this);
     StopWorkers();
     // Gone before the link and the settings it works on.
     delete FDetection;
@@ -107,7 +115,6 @@ TfrmMotrix3::~TfrmMotrix3() {
     delete Frame;
     Frame = nullptr;
     // The screen tables are children of Lang; the widgets using them go first.
-    ScrollBox->viewport()->removeEventFilter(this);
     delete FBody;
     FBody = nullptr;
     delete Lang;
@@ -166,7 +173,6 @@ void TfrmMotrix3::BuildWidgets() {
     FTiles = new QWidget;
     FTiles->setObjectName(QStringLiteral("TileArea"));
     ScrollBox->setWidget(FTiles);
-    ScrollBox->viewport()->installEventFilter(this);
     QScroller::grabGesture(ScrollBox->viewport(), QScroller::TouchGesture);
     body->addWidget(ScrollBox, 1);
     layout->addWidget(FBody, 1);
@@ -244,10 +250,12 @@ void TfrmMotrix3::CreateSharedObjects() {
     root.mkpath(QStringLiteral("log"));
     DM2 = new TDM(TDM::Kind::UsageLog, UsageLogFilePath());
     DM2->CheckStat();
+    FLogSetAside = DM2->SetAsideFile();
 
     DiagFLX = new TDiagFLX(SettingsFilePath());
     if (!DiagFLX->LastError().isEmpty())
         qWarning("Settings: %s", qUtf8Printable(DiagFLX->LastError()));
+    FSettingsSetAside = DiagFLX->SetAsideFile();
 
     CreateDetection();
     // A scanner already plugged in is found half a second from now.
@@ -270,13 +278,37 @@ void TfrmMotrix3::showEvent(QShowEvent* event) {
 }
 
 void TfrmMotrix3::FormShow() {
-    LoadThemedButton(btnMenu, QStringLiteral("btnMenu"));
-    LoadThemedButton(btnBack, QStringLiteral("btnBack"));
-    LoadThemedButton(btnHome, QStringLiteral("btnHome"));
-    frmTop->CarregaBotoes();
+    LoadBarPictures();
     PostMessage(WM_CARREGA_MONTADORA);
     if (!CatalogueAvailable())
         QMetaObject::invokeMethod(this, &TfrmMotrix3::ReportCatalogueOnce, Qt::QueuedConnection);
+    if (!FSettingsSetAside.isEmpty() || !FLogSetAside.isEmpty())
+        QMetaObject::invokeMethod(this, &TfrmMotrix3::ReportSetAsideOnce, Qt::QueuedConnection);
+}
+
+void TfrmMotrix3::ReportSetAsideOnce() {
+    const std::pair<QString*, const char*> files[] = {
+        {&FSettingsSetAside, "Aviso.ConfiguracaoDanificada"},
+        {&FLogSetAside, "Aviso.RegistroDanificado"},
+    };
+    for (const auto& [file, key] : files) {
+        if (file->isEmpty())
+            continue;
+        const QString text =
+            ScreenText(kTable, QString::fromLatin1(key)).arg(QDir::toNativeSeparators(*file));
+        file->clear();
+        MessageDlgEx(LangText(QStringLiteral("IDS_0")), text, mtWarning,
+                     {LangText(QStringLiteral("IDS_27"))}, 1, 1);
+    }
+}
+
+QString TfrmMotrix3::CatalogueNotice() const {
+    QStringList lines{ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")),
+                      ScreenText(kTable, QStringLiteral("Aviso.CatalogoProcurado"))};
+    for (const QString& folder : DataFileFolders())
+        lines << QDir::toNativeSeparators(
+            QDir(folder).filePath(QStringLiteral("db/") + kCatalogueFileName));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void TfrmMotrix3::ReportCatalogueOnce() {
@@ -286,7 +318,8 @@ void TfrmMotrix3::ReportCatalogueOnce() {
     FCatalogueNotice =
         ShowMessageForm(LangText(QStringLiteral("IDS_0")),
                         ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")), mtWarning);
-    // A passing notice: it closes by itself and never waits for an answer.
+    // A passing notice of one line: it closes by itself and never waits for an answer. The
+    // notice beside the recordings tile stays, and names where the catalogue was looked for.
     QTimer::singleShot(8000, this, [this] {
         if (FCatalogueNotice)
             FCatalogueNotice->deleteLater();
@@ -317,7 +350,17 @@ void TfrmMotrix3::resizeEvent(QResizeEvent* event) {
 }
 
 void TfrmMotrix3::EstiloChange(const QString& name) {
-    SetActiveStyle(name);
+    // The bars stay on screen, so their pictures follow at once; every other screen loads its
+    // pictures when it is next shown.
+    if (SetActiveStyle(name))
+        LoadBarPictures();
+}
+
+void TfrmMotrix3::LoadBarPictures() {
+    LoadThemedButton(btnMenu, QStringLiteral("btnMenu"));
+    LoadThemedButton(btnBack, QStringLiteral("btnBack"));
+    LoadThemedButton(btnHome, QStringLiteral("btnHome"));
+    frmTop->CarregaBotoes();
 }
 
 void TfrmMotrix3::ScrollTiles(bool right) {
@@ -328,23 +371,36 @@ void TfrmMotrix3::ScrollTiles(bool right) {
     bar->setValue(position);
 }
 
-void TfrmMotrix3::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Left) {
-        ScrollTiles(event->key() == Qt::Key_Right);
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool TfrmMotrix3::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel && watched == ScrollBox->viewport()) {
-        const auto* wheel = static_cast<QWheelEvent*>(event);
-        const int delta =
-            wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
-        if (delta != 0)
-            ScrollTiles(delta < 0);
-        return true;
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Right || key == Qt::Key_Left) && watched->isWidgetType() &&
+            static_cast<QWidget*>(watched)->window() == this) {
+            ScrollTiles(key == Qt::Key_Right);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched->isWidgetType() && FTiles->isAncestorOf(static_cast<QWidget*>(watched)) &&
+            FRebuilt.isValid() &&
+            FRebuilt.elapsed() < QGuiApplication::styleHints()->mouseDoubleClickInterval())
+            return true;
+        break;
+    case QEvent::Wheel:
+        if (watched == ScrollBox->viewport()) {
+            const auto* wheel = static_cast<QWheelEvent*>(event);
+            const int delta =
+                wheel->angleDelta().y() != 0 ? wheel->angleDelta().y() : wheel->angleDelta().x();
+            if (delta != 0)
+                ScrollTiles(delta < 0);
+            return true;
+        }
+        break;
+    default:
+        break;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -372,7 +428,10 @@ void TfrmMotrix3::FreeDatabases() {
     DM2 = nullptr;
 }
 
-void TfrmMotrix3::frmTopbtnCloseClick() {
+void TfrmMotrix3::ShutDown() {
+    if (FShutDown)
+        return;
+    FShutDown = true;
     StopWorkers();
     FreeDatabases();
     ThemeIni theme;
@@ -380,5 +439,14 @@ void TfrmMotrix3::frmTopbtnCloseClick() {
     theme.Snd1 = cbSnd1->isChecked();
     if (!WriteThemeIni(ThemeIniPath(), theme))
         qWarning("theme.ini could not be written");
+}
+
+void TfrmMotrix3::frmTopbtnCloseClick() {
+    ShutDown();
     close();
+}
+
+void TfrmMotrix3::closeEvent(QCloseEvent* event) {
+    ShutDown();
+    QWidget::closeEvent(event);
 }

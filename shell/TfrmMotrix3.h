@@ -9,6 +9,7 @@
 #include "ui/DiagInputs.h"
 #include "ui/WindowMessages.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 
@@ -33,7 +34,8 @@ class TfrmMotrix3 : public QWidget {
 public:
     // Creates the shared objects in order (Lang, Frame, Serial, DM, DM2, DiagFLX), reads
     // "theme.ini" and arms the port search. A catalogue that cannot be opened is reported once,
-    // after the first showing, and the program goes on without it.
+    // after the first showing, and the program goes on without it; so is a damaged settings file
+    // or usage log that was set aside and replaced.
     explicit TfrmMotrix3(QWidget* parent = nullptr);
     ~TfrmMotrix3() override;
 
@@ -95,6 +97,13 @@ public:
     // refused while the recorder, an identification or a session holds the scanner.
     void ExecutaDiagnostico(const TAdaptadorSelecao& selecao);
 
+    // Back on each level: model groups to makes, models to model groups, systems to models,
+    // the system page to systems (or to the generic group).
+    void GrupoModeloClickBack();
+    void ModeloClickBack();
+    void SistemaClickBack();
+    void SistemaInfoClickBack();
+
     void btnHomeClick();
     void btnBackClick();
     void btnMenuClick();
@@ -104,6 +113,8 @@ public:
     void ScrollTiles(bool right);
 
     // The close image: stops the workers, frees the databases, writes "theme.ini", closes.
+    // Closing by the window manager or the session, and the application's quit (SIGTERM), do
+    // the same.
     void frmTopbtnCloseClick();
 
     // Scanner detection; the work is the detection object's.
@@ -135,8 +146,12 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Installed on the application, so the window sees its widgets' events before they do:
+    // Left and Right scroll the tile area whichever child has the focus, the wheel over the
+    // tile area scrolls it, and presses on the tile area within the double-click interval after
+    // it was rebuilt are dropped (a double click never reaches the next screen's tile).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private Q_SLOTS:
@@ -147,21 +162,35 @@ private:
     void CreateSharedObjects();
     void CreateDetection();
     void FormShow();
-    void ShowNavigation(bool visible, std::function<void()> backHandler);
+    using BackHandler = void (TfrmMotrix3::*)();
+    void ShowNavigation(bool visible, BackHandler backHandler);
     void LimpaTiles();
     void FinishTiles();
     QLabel* AddNotice(const QString& text, QPoint at);
     void ReportCatalogueOnce();
+    // That the catalogue could not be opened, and where it was looked for.
+    QString CatalogueNotice() const;
     void StopWorkers();
     void FreeDatabases();
+    // What the close image does before closing; once.
+    void ShutDown();
+    // A settings file or usage log that was set aside at start, once each.
+    void ReportSetAsideOnce();
     void PlaceSidePanel();
+    // The pictures of the top bar and the navigation row, in the active style's variant.
+    void LoadBarPictures();
 
     QWidget* FTiles = nullptr;
     QWidget* FBody = nullptr;
-    std::function<void()> FBackHandler;
+    BackHandler FBackHandler = nullptr;
+    // Restarted whenever the tile area has been rebuilt.
+    QElapsedTimer FRebuilt;
     quint64 FGeneration = 1;
     QString FCatalogueError;
     bool FCatalogueReported = false;
+    QString FSettingsSetAside;
+    QString FLogSetAside;
+    bool FShutDown = false;
     QPointer<QWidget> FCatalogueNotice;
     QPointer<TparametroFrame> FParametros;
     QPointer<TinfoFalhasFrame> FInfoFalhas;

@@ -59,15 +59,27 @@ void TfrmMotrix3::HandleMessage(const WindowMessage& m) {
     }
 }
 
-void TfrmMotrix3::ShowNavigation(bool visible, std::function<void()> backHandler) {
+void TfrmMotrix3::ShowNavigation(bool visible, BackHandler backHandler) {
     btnHome->setVisible(visible);
     btnBack->setVisible(visible);
-    FBackHandler = std::move(backHandler);
+    FBackHandler = backHandler;
 }
 
 void TfrmMotrix3::btnBackClick() {
-    if (FBackHandler)
-        FBackHandler();
+    if (FBackHandler != nullptr)
+        (this->*FBackHandler)();
+}
+
+void TfrmMotrix3::GrupoModeloClickBack() {
+    PostMessage(WM_CARREGA_MONTADORA);
+}
+
+void TfrmMotrix3::ModeloClickBack() {
+    PostMessage(WM_CARREGA_GRUPOMODELO, kBackFlag);
+}
+
+void TfrmMotrix3::SistemaClickBack() {
+    PostMessage(WM_CARREGA_MODELO, kBackFromSistema);
 }
 
 void TfrmMotrix3::btnHomeClick() {
@@ -99,6 +111,7 @@ void TfrmMotrix3::FinishTiles() {
     for (const QWidget* child : FTiles->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         bounds |= child->geometry();
     FTiles->resize(qMax(bounds.right() + 1, ScrollBox->viewport()->width()), TileAreaHeight());
+    FRebuilt.start();
 }
 
 QLabel* TfrmMotrix3::AddNotice(const QString& text, QPoint at) {
@@ -107,7 +120,7 @@ QLabel* TfrmMotrix3::AddNotice(const QString& text, QPoint at) {
     notice->setTextFormat(Qt::PlainText);
     notice->setWordWrap(true);
     notice->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    notice->setGeometry(at.x() + 20, at.y(), 640, 120);
+    notice->setGeometry(at.x() + 20, at.y(), 640, qMax(120, notice->heightForWidth(640)));
     notice->show();
     return notice;
 }
@@ -136,8 +149,7 @@ void TfrmMotrix3::CarregaMontadora() {
     QList<MontadoraRow> rows;
     QString error;
     if (!CatalogueAvailable()) {
-        AddNotice(ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")),
-                  {TMenuItemS1::kSize.width(), 0});
+        AddNotice(CatalogueNotice(), {TMenuItemS1::kSize.width(), 0});
     } else if (!QueryMontadoras(DM->Database(), 0, rows, &error)) {
         AddNotice(ScreenText(kTable, QStringLiteral("Aviso.ErroCatalogo")) + error,
                   {TMenuItemS1::kSize.width(), 0});
@@ -185,7 +197,7 @@ void TfrmMotrix3::CarregaGrupoModelo(const WindowMessage& m) {
     }
     id_grupomodelo = 0;
     id_modelo = 0;
-    ShowNavigation(true, [this] { PostMessage(WM_CARREGA_MONTADORA); });
+    ShowNavigation(true, &TfrmMotrix3::GrupoModeloClickBack);
     MontaCaminhoMenu();
     str_grupomodelo.clear();
     str_modelo.clear();
@@ -197,7 +209,7 @@ void TfrmMotrix3::CarregaGrupoModelo(const WindowMessage& m) {
     if (id_montadora == kMontadoraGenerica) {
         rows.append({kCodigoGenerico, QStringLiteral("Auto - OBD - J1962")});
     } else if (!CatalogueAvailable()) {
-        AddNotice(ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")), {0, 0});
+        AddNotice(CatalogueNotice(), {0, 0});
     } else if (!QueryGruposModelo(DM->Database(), id_montadora, rows, &error)) {
         AddNotice(ScreenText(kTable, QStringLiteral("Aviso.ErroCatalogo")) + error, {0, 0});
     }
@@ -228,7 +240,7 @@ void TfrmMotrix3::CarregaModelo(const WindowMessage& m) {
         }
     }
     id_modelo = 0;
-    ShowNavigation(true, [this] { PostMessage(WM_CARREGA_GRUPOMODELO, kBackFlag); });
+    ShowNavigation(true, &TfrmMotrix3::ModeloClickBack);
     MontaCaminhoMenu();
     str_modelo.clear();
     str_sistema.clear();
@@ -237,7 +249,7 @@ void TfrmMotrix3::CarregaModelo(const WindowMessage& m) {
     QList<CodigoNome> rows;
     QString error;
     if (!CatalogueAvailable()) {
-        AddNotice(ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")), {0, 0});
+        AddNotice(CatalogueNotice(), {0, 0});
     } else if (!QueryModelos(DM->Database(), id_montadora, id_grupomodelo, rows, &error)) {
         AddNotice(ScreenText(kTable, QStringLiteral("Aviso.ErroCatalogo")) + error, {0, 0});
     }
@@ -259,7 +271,7 @@ void TfrmMotrix3::CarregaSistema(const WindowMessage& m) {
         id_modelo = m.Code;
         str_modelo = m.Caption;
     }
-    ShowNavigation(true, [this] { PostMessage(WM_CARREGA_MODELO, kBackFromSistema); });
+    ShowNavigation(true, &TfrmMotrix3::SistemaClickBack);
     MontaCaminhoMenu();
     str_sistema.clear();
     LimpaTiles();
@@ -267,7 +279,7 @@ void TfrmMotrix3::CarregaSistema(const WindowMessage& m) {
     QList<SistemaRow> rows;
     QString error;
     if (!CatalogueAvailable()) {
-        AddNotice(ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")), {0, 0});
+        AddNotice(CatalogueNotice(), {0, 0});
     } else if (!QuerySistemas(DM->Database(), id_modelo, rows, &error)) {
         AddNotice(ScreenText(kTable, QStringLiteral("Aviso.ErroCatalogo")) + error, {0, 0});
     }
@@ -302,7 +314,7 @@ void TfrmMotrix3::GraficoVLM() {
 
 void TfrmMotrix3::CarregaUltimosSistemas() {
     MState = msUltimosSistemas;
-    ShowNavigation(true, [this] { PostMessage(WM_CARREGA_MONTADORA); });
+    ShowNavigation(true, &TfrmMotrix3::btnHomeClick);
     MontaCaminhoMenu();
     Label5->setText(LangText(QStringLiteral("IDS_279")));
     str_montadora.clear();

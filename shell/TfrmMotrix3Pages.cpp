@@ -16,6 +16,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,20 +33,14 @@ int ActiveLanguage() {
 
 void TfrmMotrix3::CarregaSistemaInfo() {
     MState = msSistemaInfo;
-    ShowNavigation(true, [this] {
-        const int sistema = id_sistema;
-        id_sistema = 0;
-        str_sistema.clear();
-        PostMessage(sistema == kCodigoGenerico ? WM_CARREGA_GRUPOMODELO : WM_CARREGA_SISTEMA,
-                    kBackFlag);
-    });
+    ShowNavigation(true, &TfrmMotrix3::SistemaInfoClickBack);
     MontaCaminhoMenu();
     LimpaTiles();
 
     SystemPageData page;
     QString error;
     if (!CatalogueAvailable()) {
-        AddNotice(ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")), {0, 0});
+        AddNotice(CatalogueNotice(), {0, 0});
         FinishTiles();
         return;
     }
@@ -54,9 +51,14 @@ void TfrmMotrix3::CarregaSistemaInfo() {
         return;
     }
 
+    // The list gives up width, down to its minimum, so that the first adapter tile with its
+    // buttons fits beside the connector on a narrow screen.
     const int height = TileAreaHeight() - kPageBottomGap;
+    const int besideList = 5 + TfrmLocalizacao::kSize.width() + 10 + TfrmAdaptador::kSize.width();
     auto* parametros = new TparametroFrame(FTiles);
-    parametros->setGeometry(0, 0, TparametroFrame::kWidth, height);
+    parametros->setFixedWidth(std::clamp(ScrollBox->viewport()->width() - besideList,
+                                         TparametroFrame::kMinWidth, TparametroFrame::kWidth));
+    parametros->setGeometry(0, 0, parametros->width(), height);
     parametros->SetParametros(page.parametros);
     parametros->show();
     FParametros = parametros;
@@ -80,7 +82,7 @@ void TfrmMotrix3::CarregaSistemaInfo() {
         selecao.codigoModeloDiag = info.codigoModeloDiag;
         selecao.cAdaptador = info.cAdaptador;
         auto* tile = new TfrmAdaptador(FTiles);
-        tile->Setup(selecao, info.nome, AdaptadoresFolder());
+        tile->Setup(selecao, info.nome, AdaptadoresFolders());
         tile->move(left, 0);
         tile->show();
         connect(tile, &TfrmAdaptador::ProgramarVLM, this, &TfrmMotrix3::diagClick,
@@ -92,15 +94,23 @@ void TfrmMotrix3::CarregaSistemaInfo() {
     FinishTiles();
 }
 
+void TfrmMotrix3::SistemaInfoClickBack() {
+    const int sistema = id_sistema;
+    id_sistema = 0;
+    str_sistema.clear();
+    PostMessage(sistema == kCodigoGenerico ? WM_CARREGA_GRUPOMODELO : WM_CARREGA_SISTEMA,
+                kBackFlag);
+}
+
 void TfrmMotrix3::diagClick(const TAdaptadorSelecao& selecao) {
     Q_EMIT ProgramarVLMRequested(selecao);
 }
 
 void TfrmMotrix3::CaracteristicaClick() {
     LimpaTiles();
-    ShowNavigation(true, [this] { CarregaSistemaInfo(); });
+    ShowNavigation(true, &TfrmMotrix3::CarregaSistemaInfo);
     if (!CatalogueAvailable()) {
-        AddNotice(ScreenText(kTable, QStringLiteral("Aviso.SemCatalogo")), {0, 0});
+        AddNotice(CatalogueNotice(), {0, 0});
         FinishTiles();
         return;
     }

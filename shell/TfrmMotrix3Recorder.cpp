@@ -5,6 +5,7 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderActions.h"
+#include "shell/scanner/ScannerDetection.h"
 #include "ui/ShellGlobals.h"
 
 void TfrmMotrix3::LeVLM() {
@@ -19,7 +20,14 @@ void TfrmMotrix3::ProgramaVLM(const TAdaptadorSelecao& selecao) {
     selection.progMultiplex = selecao.progMultiplex;
     if (const TparametroFrame* parametros = ParametroFrame())
         selection.ticked = parametros->lv->CheckedCodes();
-    RunRecorderProgramming(*Serial, *Frame, selection, this);
+    // A recording still on the scanner is downloaded as after an identification: tile area
+    // disabled meanwhile, status bar refreshed afterwards.
+    RunRecorderProgramming(*Serial, *Frame, selection, this, [this] {
+        if (FDetection != nullptr)
+            FDetection->RunDownload();
+        else
+            LeVLM();
+    });
 }
 
 void TfrmMotrix3::ConnectRecorder(std::function<void(QWidget* parent)> openStoredRecording) {

@@ -18,6 +18,7 @@ void TfrmMotrix3::CreateDetection() {
     FDetection->Download = [this] { LeVLM(); };
     FDetection->SetTilesEnabled = [this](bool on) { ScrollBox->setEnabled(on); };
     FDetection->MostraStatus = [this] { MostraStatus(); };
+    FDetection->StatusNotice = [this](const QString& text) { SBPanels[4]->setText(text); };
     TmrRead = FDetection->TmrRead();
 }
 

@@ -42,7 +42,9 @@ private:
 class TparametroFrame : public QFrame {
     Q_OBJECT
 public:
+    // Its width where there is room; kMinWidth is as narrow as it gets on a small screen.
     static constexpr int kWidth = 714;
+    static constexpr int kMinWidth = 400;
 
     explicit TparametroFrame(QWidget* parent = nullptr);
     void SetParametros(const QList<ParametroRow>& rows);

@@ -56,11 +56,11 @@ QPixmap ConnectorPicture(const QString& code, bool* missing) {
     return OrPlaceholder(ShellPng(name), missing);
 }
 
-QPixmap AdapterPicture(const QString& folder, const QString& fileName, bool* missing) {
+QPixmap AdapterPicture(const QStringList& folders, const QString& fileName, bool* missing) {
     const QString name = fileName.isEmpty() ? QStringLiteral("obd.png") : fileName;
-    if (!IsBareFileName(name))
+    if (!IsBareFileName(name) || folders.isEmpty())
         return OrPlaceholder({}, missing);
     QPixmap picture;
-    picture.load(QDir(folder).filePath(name));
+    picture.load(FirstHolding(folders, name));
     return OrPlaceholder(picture, missing);
 }

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 class QAbstractButton;
 class QLabel;
@@ -28,7 +29,8 @@ QPixmap PlaceholderPng();
 // picture. missing (when given) tells whether the placeholder was used.
 QPixmap ConnectorPicture(const QString& code, bool* missing = nullptr);
 
-// An adapter picture from the folder "adaptadores": the file named by the catalogue ("obd.png"
-// for an empty name), or the placeholder when the name is not a bare name or the file is
-// missing or unreadable.
-QPixmap AdapterPicture(const QString& folder, const QString& fileName, bool* missing = nullptr);
+// An adapter picture: the file named by the catalogue ("obd.png" for an empty name) from the
+// first of folders that holds it (AdaptadoresFolders()), or the placeholder when the name is not
+// a bare name or the file is missing or unreadable.
+QPixmap AdapterPicture(const QStringList& folders, const QString& fileName,
+                       bool* missing = nullptr);

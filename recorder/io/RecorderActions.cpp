@@ -2,6 +2,7 @@
 
 #include "data/DataRoot.h"
 #include "data/TDM.h"
+#include "recorder/io/LineSettle.h"
 #include "recorder/io/RecorderProgress.h"
 
 DownloadResult RunRecordingDownload(TSerial& serial, TFrame& frame, QWidget* parent) {
@@ -11,14 +12,18 @@ DownloadResult RunRecordingDownload(TSerial& serial, TFrame& frame, QWidget* par
 }
 
 ProgrammingOutcome RunRecorderProgramming(TSerial& serial, TFrame& frame,
-                                          const ProgrammingSelection& selection, QWidget* parent) {
+                                          const ProgrammingSelection& selection, QWidget* parent,
+                                          std::function<void()> download) {
     RecorderProgramming programming(serial, frame, DM != nullptr ? DM->Database() : QSqlDatabase());
-    programming.OfferDownload = [&serial, &frame, parent] {
-        RunRecordingDownload(serial, frame, parent);
-    };
+    if (download)
+        programming.OfferDownload = std::move(download);
+    else
+        programming.OfferDownload = [&serial, &frame, parent] {
+            RunRecordingDownload(serial, frame, parent);
+        };
     return programming.diagClick(selection);
 }
 
 bool RecorderRunning() {
-    return RecordingDownload::Running() || RecorderProgramming::Running();
+    return RecordingDownload::Running() || RecorderProgramming::Running() || LineSettling();
 }

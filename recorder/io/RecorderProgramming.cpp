@@ -2,10 +2,12 @@
 
 #include "data/DialogPresenter.h"
 #include "data/MessageDlg.h"
+#include "data/TDiagFLX.h"
 #include "link/FrameCommands.h"
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/io/LineSettle.h"
 #include "recorder/io/RecorderExchange.h"
 #include "recorder/io/RecorderTexts.h"
 #include "recorder/io/RecordingDownload.h"
@@ -90,8 +92,8 @@ ProgrammingOutcome RecorderProgramming::Refuse(const QString& text, int type) {
     return ProgrammingOutcome::Refused;
 }
 
-ProgrammingOutcome RecorderProgramming::Fail() {
-    MessageDlgEx(T("IDS_0"), T("REC_PROGRAM_FAILED"), mtError, {T("IDS_27")}, 1, 0);
+ProgrammingOutcome RecorderProgramming::Fail(const QString& text) {
+    MessageDlgEx(T("IDS_0"), text, mtError, {T("IDS_27")}, 1, 0);
     return ProgrammingOutcome::Failed;
 }
 
@@ -103,8 +105,15 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
     // The recorder's waits let timers and posted events run: a run started from one of them
     // would talk to the scanner in the middle of the one under way.
     // A diagnosis session or a search holds the port too.
+    if (LineSettling()) {
+        MessageDlgEx(T("IDS_0"), T("REC_SCANNER_FINISHING"), mtInformation, {T("IDS_27")}, 1, 1);
+        return ProgrammingOutcome::Busy;
+    }
     if (gRunning || RecordingDownload::Running() || ScannerHold::Held())
         return ProgrammingOutcome::Busy;
+    // The settings as they are on disk now.
+    if (DiagFLX != nullptr)
+        DiagFLX->Reload();
     const ScopedRunFlag running(gRunning);
     const ScopedScannerHold hold;
     LastWritten.reset();
@@ -117,10 +126,11 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
     if (!ValidProgrammingString(s.progMultiplex))
         return Refuse(T("REC_BAD_PROGRAMMING"), mtError);
     // The firmware of the scanner on this connection, asked now: values left in the codec may
-    // belong to an earlier scanner.
+    // belong to an earlier scanner. Until the configuration is written, a missing answer is the
+    // scanner not answering: nothing was written.
     if (Exchange(FSerial, FFrame, reqIdentify, FTimeouts.AnswerMs, {ansIdentity, false}) !=
         ExchangeResult::Answered)
-        return Fail();
+        return Fail(T("REC_PROGRAM_NO_ANSWER"));
     if (FFrame.VersaoFirmware() < kRecorderFirmware)
         return Refuse(T("IDS_223"), mtInformation);
 
@@ -137,7 +147,7 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
     const ExchangeResult pending = FileExchange(FSerial, FFrame, reqFileInfo, kLogFile,
                                                 FTimeouts.AnswerMs, {ansFileInfo, false});
     if (pending != ExchangeResult::Answered)
-        return Fail();
+        return Fail(T("REC_PROGRAM_NO_ANSWER"));
     if (FFrame.CRC() > 1) {
         const int answer = MessageDlgEx(T("IDS_0"), T("REC_RECORDING_PENDING"), mtConfirmation,
                                         {T("IDS_45"), T("IDS_46")}, 1, 2);
@@ -196,7 +206,7 @@ ProgrammingOutcome RecorderProgramming::diagClick(const ProgrammingSelection& s)
 ProgrammingOutcome RecorderProgramming::WriteConfiguration(const RecordingConfigBytes& bytes) {
     const auto failed = [this] {
         FSerial.Purge();
-        return Fail();
+        return Fail(T("REC_PROGRAM_FAILED"));
     };
     FFrame.SetFileSize(static_cast<std::uint32_t>(bytes.size()));
     if (FileExchange(FSerial, FFrame, reqFileWrite, kConfigFile, FTimeouts.AnswerMs,

@@ -33,7 +33,8 @@ enum class ProgrammingOutcome {
     Cancelled,        // the year prompt was cancelled
     RecordingPending, // a recording is still on the scanner; nothing was written
     Failed,           // the scanner did not confirm
-    Busy,             // another programming run or a download is under way; nothing was done
+    Busy,             // another programming run or a download is under way, or the line is still
+                      // settling after a transfer; nothing was done
 };
 
 // Lowest firmware that records.
@@ -62,7 +63,7 @@ public:
 
 private:
     ProgrammingOutcome Refuse(const QString& text, int type);
-    ProgrammingOutcome Fail();
+    ProgrammingOutcome Fail(const QString& text);
     ProgrammingOutcome WriteConfiguration(const RecordingConfigBytes& bytes);
 
     TSerial& FSerial;

@@ -1,5 +1,7 @@
 #include "recorder/io/RecordingConfigBuilder.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace configlayout;
@@ -12,6 +14,10 @@ void PutWord(RecordingConfigBytes& b, std::size_t at, std::uint16_t v) {
 bool Fits16(int v) {
     return v >= 0 && v <= 0xFFFF;
 }
+
+// The programming string's characters 3 to 12 are read; a shorter string needs 11 of them.
+constexpr qsizetype kProgrammingMinChars = 11;
+constexpr qsizetype kProgrammingMaxChars = 12;
 
 int HexDigit(QChar c) {
     const char16_t u = c.unicode();
@@ -35,9 +41,10 @@ bool AnswerSlotsFit(bool yearAsked, std::size_t questions) {
 }
 
 bool ValidProgrammingString(const QString& progMultiplex) {
-    if (progMultiplex.size() != 12)
+    if (progMultiplex.size() < kProgrammingMinChars)
         return false;
-    for (qsizetype i = 2; i < 12; ++i) {
+    for (qsizetype i = 2; i < std::min<qsizetype>(progMultiplex.size(), kProgrammingMaxChars);
+         ++i) {
         if (HexDigit(progMultiplex[i]) < 0)
             return false;
     }
@@ -75,10 +82,14 @@ RecordingConfigBuild BuildRecordingConfig(const RecordingConfigInput& input) {
     b.fill(0xFF);
     PutWord(b, kSystem, static_cast<std::uint16_t>(input.system));
     PutWord(b, kDiagModel, input.codigoModeloDiag);
+    // Each byte is read from a pair of characters; an eleven-character string has only one
+    // left for the last byte, which is then that digit's value.
+    const QString& prog = input.progMultiplex;
     for (std::size_t i = 0; i < kProgrammingBytes; ++i) {
         const auto at = static_cast<qsizetype>(2 + 2 * i);
-        b[kProgramming + i] = static_cast<std::uint8_t>(HexDigit(input.progMultiplex[at]) * 16 +
-                                                        HexDigit(input.progMultiplex[at + 1]));
+        const int high = HexDigit(prog[at]);
+        b[kProgramming + i] = static_cast<std::uint8_t>(
+            at + 1 < prog.size() ? high * 16 + HexDigit(prog[at + 1]) : high);
     }
     for (qsizetype i = 0; i < input.params.size(); ++i)
         PutWord(b, kParams + 2 * static_cast<std::size_t>(i),

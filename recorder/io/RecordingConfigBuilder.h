@@ -39,7 +39,7 @@ enum class ConfigRefusal {
     None,
     NoParameters,
     TooManyParameters,
-    BadProgramming, // not 12 characters with hexadecimal digits in positions 3 to 12
+    BadProgramming, // fewer than 11 characters, or not hexadecimal in positions 3 to 12
     TooManyAnswers, // year and questions need more slots than the record has
     CodeOutOfRange, // a system, model, parameter code or year that does not fit its field
 };
@@ -69,7 +69,8 @@ inline constexpr std::uint8_t kYearCode = 0x43; // 'C'
 int AnswerSlotsNeeded(bool yearAsked, std::size_t questions);
 bool AnswerSlotsFit(bool yearAsked, std::size_t questions);
 
-// Twelve characters, those in positions 3 to 12 hexadecimal digits.
+// At least 11 characters, those in positions 3 to 12 (3 to 11 of an eleven-character string)
+// hexadecimal digits; characters past the twelfth are not read.
 bool ValidProgrammingString(const QString& progMultiplex);
 
 // The answer byte of a question: the low byte of the chosen option's code (button 1, else 2).

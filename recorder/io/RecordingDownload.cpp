@@ -5,6 +5,7 @@
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/io/LineSettle.h"
 #include "recorder/io/RecorderExchange.h"
 #include "recorder/io/RecorderNames.h"
 #include "recorder/io/RecorderProgress.h"
@@ -16,8 +17,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -40,6 +44,16 @@ QString T(const char* key) {
 
 void Inform(const QString& caption, const QString& text, int type) {
     MessageDlgEx(caption, text, type, {T("IDS_27")}, 1, 0);
+}
+
+// Texts joined with single blanks: some translations lack the blanks around the name.
+QString Joined(const QStringList& parts) {
+    QStringList words;
+    for (const QString& part : parts) {
+        if (const QString word = part.trimmed(); !word.isEmpty())
+            words.push_back(word);
+    }
+    return words.join(QLatin1Char(' '));
 }
 
 } // namespace
@@ -69,9 +83,7 @@ bool RecordingDownload::DeleteFile(const char* fileName) {
                         {reqFileDelete, true}) == ExchangeResult::Answered;
 }
 
-DownloadResult RecordingDownload::Fail(TransferError error, const QString& detail) {
-    // What is left of the transfer in the queue must not pass for a later answer.
-    FSerial.Purge();
+QString RecordingDownload::Why(TransferError error, const QString& detail) {
     QString why;
     switch (error) {
     case TransferError::NoAnswer:
@@ -95,12 +107,35 @@ DownloadResult RecordingDownload::Fail(TransferError error, const QString& detai
     case TransferError::None:
         break;
     }
+    return why;
+}
+
+DownloadResult RecordingDownload::Fail(TransferError error, const QString& detail) {
+    // What is left of the transfer in the queue must not pass for a later answer.
+    FSerial.Purge();
     DownloadResult r;
     r.outcome = DownloadOutcome::Failed;
-    r.reason = why;
-    MessageDlgEx(T("IDS_0"), T("REC_DOWNLOAD_FAILED") + why + T("REC_KEPT_ON_SCANNER"), mtError,
-                 {T("IDS_27")}, 1, 0);
+    r.reason = Why(error, detail);
+    MessageDlgEx(T("IDS_0"), T("REC_DOWNLOAD_FAILED") + r.reason + T("REC_KEPT_ON_SCANNER"),
+                 mtError, {T("IDS_27")}, 1, 0);
     return r;
+}
+
+DownloadResult RecordingDownload::FilesUnchecked(TransferError error) {
+    FSerial.Purge();
+    DownloadResult r;
+    r.outcome = DownloadOutcome::Failed;
+    r.reason = Why(error);
+    MessageDlgEx(T("IDS_0"), T("REC_FILES_UNCHECKED") + r.reason, mtError, {T("IDS_27")}, 1, 0);
+    return r;
+}
+
+DownloadResult RecordingDownload::TransferFailed(TransferError error) {
+    // The scanner goes on sending what is left of the file after a transfer that it did not end:
+    // the port stays held until the line is quiet.
+    if (error != TransferError::Disconnected)
+        SettleLine(FSerial, FTimeouts.SettleLimitMs(FUnsent), FTimeouts.QuietMs);
+    return Fail(error, error == TransferError::WriteError ? FWriteCause : QString());
 }
 
 DownloadResult RecordingDownload::OnlyConfiguration() {
@@ -123,6 +158,8 @@ DownloadResult RecordingDownload::OnlyConfiguration() {
 RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName, QSaveFile& out,
                                                             int chunk, int pauseMs,
                                                             std::uint32_t* announced) {
+    // Until the size arrives, how much the scanner may still send is not known.
+    FUnsent = -1;
     // No window blocks clicks before the progress window is up: they wait until then.
     const ExchangeResult answer = FileExchange(FSerial, FFrame, reqFileRead, fileName,
                                                FTimeouts.AnswerMs, {ansFileSize, false});
@@ -130,6 +167,7 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
         return LinkError();
     const std::uint32_t size = FFrame.FileSize();
     *announced = size;
+    FUnsent = size;
 
     FProgress.Start(T("IDS_5"), T("IDS_68"), size);
     struct Finish {
@@ -164,9 +202,17 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
         buf.assign(static_cast<std::size_t>(want), 0);
         const int n = FSerial.ReadEx(buf, waiting > 0 ? 0 : kByteWaitMs);
         if (n > 0) {
-            if (out.write(reinterpret_cast<const char*>(buf.data()), n) != n)
+            errno = 0;
+            if (out.write(reinterpret_cast<const char*>(buf.data()), n) != n) {
+                // The file device's own text is often "Unknown error" here; the system's error
+                // (a full disk, a size limit) is the cause.
+                const int err = errno;
+                FWriteCause =
+                    err != 0 ? QString::fromLocal8Bit(std::strerror(err)) : out.errorString();
                 return TransferError::WriteError;
+            }
             received += static_cast<std::uint32_t>(n);
+            FUnsent = size - received;
             stall.restart();
             if (pauseMs > 0)
                 PauseResponsive(pauseMs, flags);
@@ -182,17 +228,17 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
 }
 
 DownloadResult RecordingDownload::LeVLM() {
-    if (gRunning)
+    if (gRunning || LineSettling())
         return {DownloadOutcome::Busy, {}, {}, {}, false, {}};
     const ScopedRunFlag running(gRunning);
     const ScopedScannerHold hold;
 
     const Presence log = FilePresence(kLogFile);
     if (log == Presence::Unknown)
-        return Fail(LinkError());
+        return FilesUnchecked(LinkError());
     const Presence config = FilePresence(kConfigFile);
     if (config == Presence::Unknown)
-        return Fail(LinkError());
+        return FilesUnchecked(LinkError());
     if (log == Presence::Absent && config == Presence::Absent)
         return {DownloadOutcome::NothingOnScanner, {}, {}, {}, false, {}};
     if (log == Presence::Absent)
@@ -224,7 +270,7 @@ DownloadResult RecordingDownload::LeVLM() {
         return Fail(TransferError::WriteError, vlm.errorString());
     std::uint32_t vlmSize = 0;
     if (const auto e = Receive(kLogFile, vlm, kDataChunk, 0, &vlmSize); e != TransferError::None)
-        return Fail(e);
+        return TransferFailed(e);
 
     QSaveFile cfg(r.cfgPath);
     std::uint32_t cfgSize = 0;
@@ -234,7 +280,7 @@ DownloadResult RecordingDownload::LeVLM() {
         if (const auto e =
                 Receive(kConfigFile, cfg, kConfigChunk, FTimeouts.ConfigChunkPauseMs, &cfgSize);
             e != TransferError::None)
-            return Fail(e);
+            return TransferFailed(e);
     }
 
     // Both files are committed, and match what the scanner announced, before anything is
@@ -245,18 +291,26 @@ DownloadResult RecordingDownload::LeVLM() {
         QFile::remove(r.vlmPath);
         return Fail(TransferError::WriteError, cfg.errorString());
     }
-    if (QFileInfo(r.vlmPath).size() != vlmSize ||
-        (withConfig && QFileInfo(r.cfgPath).size() != cfgSize)) {
+    // A write the disk cut short can still be committed without an error.
+    const qint64 vlmStored = QFileInfo(r.vlmPath).size();
+    const qint64 cfgStored = withConfig ? QFileInfo(r.cfgPath).size() : 0;
+    if (vlmStored != vlmSize || cfgStored != cfgSize) {
         QFile::remove(r.vlmPath);
         if (withConfig)
             QFile::remove(r.cfgPath);
-        return Fail(TransferError::WriteError, r.vlmPath);
+        const bool vlmShort = vlmStored != vlmSize;
+        return Fail(TransferError::WriteError,
+                    T("REC_SHORT_COPY")
+                        .arg(QFileInfo(vlmShort ? r.vlmPath : r.cfgPath).fileName())
+                        .arg(vlmShort ? vlmStored : cfgStored)
+                        .arg(vlmShort ? vlmSize : cfgSize));
     }
 
     r.outcome = DownloadOutcome::Stored;
-    Inform(T("IDS_0"), T("IDS_75") + name + T("IDS_76"), mtInformation);
-    if (!withConfig)
-        Inform(T("IDS_0"), T("REC_NO_CONFIG"), mtWarning);
+    if (withConfig)
+        Inform(T("IDS_0"), Joined({T("IDS_75"), name, T("IDS_76")}), mtInformation);
+    else
+        Inform(T("IDS_0"), Joined({T("IDS_75"), name, T("REC_STORED_NO_CONFIG")}), mtWarning);
 
     bool deleted = DeleteFile(kLogFile);
     if (deleted && withConfig)

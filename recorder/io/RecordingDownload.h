@@ -3,7 +3,8 @@
 // Brings a finished recording home: checks which of the scanner's files are there, asks for the
 // plate, copies "LOGFILE.LOG" and "DIAGFILE.LOG" into NAME.VLM and NAME.CFG in the recordings
 // folder and only then deletes them on the scanner. A transfer that fails, stalls or is
-// cancelled leaves the scanner's files in place and no partial file on disk.
+// cancelled leaves the scanner's files in place and no partial file on disk, and the port held
+// until the scanner has stopped sending the rest of the file (LineSettle.h).
 
 #include "recorder/io/RecorderTimeouts.h"
 
@@ -47,7 +48,8 @@ public:
     // The local time that names the recording; tests replace it.
     std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 
-    // True while a download runs anywhere in the program.
+    // True while a download runs anywhere in the program (not while the line settles after one:
+    // LineSettling tells that).
     static bool Running();
 
 private:
@@ -68,7 +70,12 @@ private:
     bool DeleteFile(const char* fileName);
     TransferError Receive(const char* fileName, QSaveFile& out, int chunk, int pauseMs,
                           std::uint32_t* announced);
+    static QString Why(TransferError error, const QString& detail = {});
     DownloadResult Fail(TransferError error, const QString& detail = {});
+    // The scanner's files could not be looked at: nothing is known about a recording.
+    DownloadResult FilesUnchecked(TransferError error);
+    // A transfer ended early: the line is left to settle, the cause told.
+    DownloadResult TransferFailed(TransferError error);
     DownloadResult OnlyConfiguration();
 
     TSerial& FSerial;
@@ -76,4 +83,8 @@ private:
     TransferProgress& FProgress;
     const QString FFolder;
     const RecorderTimeouts FTimeouts;
+    // Bytes of the file under transfer the scanner has yet to send; -1 before its size came.
+    long long FUnsent = 0;
+    // Why the last write into a copy failed.
+    QString FWriteCause;
 };

@@ -1,10 +1,8 @@
 #include "recorder/viewer/OpenStoredRecording.h"
 
 #include "data/DataRoot.h"
-#include "data/MessageDlg.h"
 #include "recorder/RecordingFiles.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
-#include "recorder/viewer/ViewerTexts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,15 +28,7 @@ void OpenStoredRecording(QWidget* parent, const StoredRecordingSteps& steps) {
     if (path.isEmpty())
         return;
 
-    const QString config = FindConfigBeside(path);
-    QString reason;
-    if (config.isEmpty() || !LoadRecordingConfig(path, &reason)) {
-        const QString text = config.isEmpty() ? ViewerText("CFG_MISSING").arg(path)
-                                              : ViewerText("CFG_BAD").arg(config);
-        MessageDlgEx(ViewerText("IDS_0"), text, mtError, {ViewerText("OK")}, 1, 1);
-        return;
-    }
-
+    // Whatever is missing beside it, the viewer shows the recording and says what is missing.
     auto viewer = std::make_unique<TfrmGraficosVLM>(parent);
     viewer->VLMFile = path;
     viewer->lblSistema->setText(QFileInfo(path).fileName() + QStringLiteral("  "));

@@ -1,7 +1,7 @@
 #pragma once
 
-// Opening a stored recording from the main window: the open dialog on the recordings folder,
-// the check of the configuration beside the chosen file, and a fresh viewer shown modally.
+// Opening a stored recording from the main window: the open dialog on the recordings folder and
+// a fresh viewer shown modally.
 
 #include <QString>
 
@@ -22,6 +22,6 @@ struct StoredRecordingSteps {
 StoredRecordingSteps DefaultStoredRecordingSteps();
 
 // The main window's "open a stored recording". A recording whose configuration (".CFG" or
-// ".cfg" beside it) is missing, unreadable or short is refused with a message and no viewer.
+// ".cfg" beside it) is missing, unreadable or short is shown too (see TfrmGraficosVLM).
 void OpenStoredRecording(QWidget* parent);
 void OpenStoredRecording(QWidget* parent, const StoredRecordingSteps& steps);

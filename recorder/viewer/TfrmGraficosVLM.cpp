@@ -2,7 +2,6 @@
 
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
-#include "data/TDiagFLX.h"
 #include "data/TextTable.h"
 #include "link/TFrame.h"
 #include "recorder/RecordingFiles.h"
@@ -16,6 +15,7 @@
 #include "ui/TfrmTop.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -49,10 +49,6 @@ struct MessageWindowCloser {
 };
 using MessageWindow = std::unique_ptr<QWidget, MessageWindowCloser>;
 
-int SettingsLanguage() {
-    return NormalizedLanguage(DiagFLX != nullptr ? DiagFLX->Idioma() : idPortugues);
-}
-
 QFont PixelFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
     QFont f(QStringLiteral("Segoe UI"));
     f.setPixelSize(pixelSize);
@@ -68,7 +64,7 @@ TfrmGraficosVLM::TfrmGraficosVLM(QWidget* parent)
     setWindowFlag(Qt::FramelessWindowHint);
     setWindowState(Qt::WindowMaximized);
     BuildWidgets();
-    Translate(SettingsLanguage());
+    Translate(ViewerLanguage());
 }
 
 TfrmGraficosVLM::~TfrmGraficosVLM() = default;
@@ -99,6 +95,14 @@ void TfrmGraficosVLM::BuildWidgets() {
     fContentLayout = new QVBoxLayout(fContent);
     fContentLayout->setContentsMargins(kTileGap, 0, kTileGap, kTileGap);
     fContentLayout->setSpacing(kTileGap);
+
+    lblAviso = new QLabel(fContent);
+    lblAviso->setObjectName(QStringLiteral("Notice"));
+    lblAviso->setFont(PixelFont(16));
+    lblAviso->setWordWrap(true);
+    lblAviso->setContentsMargins(8, 6, 8, 0);
+    lblAviso->hide();
+    fContentLayout->addWidget(lblAviso);
 
     auto* Panel4 = new QWidget(fContent);
     Panel4->setObjectName(QStringLiteral("Panel4"));
@@ -174,8 +178,7 @@ bool TfrmGraficosVLM::FormShow() {
     frmTop->btnClose->hide();
     setWindowTitle(QStringLiteral("VLM"));
     LoadThemedButton(btnBack, QStringLiteral("btnBack"));
-    const int language = SettingsLanguage();
-    Translate(language);
+    Translate(ViewerLanguage());
 
     QString error;
     {
@@ -208,32 +211,38 @@ bool TfrmGraficosVLM::Carrega(QString* error) {
         return false;
     const RecordingConfig& config = loaded->config;
     const RecordingData& recording = loaded->data;
-    fSkippedRecords = recording.skippedRecords;
+    fSkipped = recording.skipped;
+    fEnd = recording.end;
     fTimeWentBackwards = recording.timeWentBackwards;
 
-    if (!fCatalogueSet && DM != nullptr)
-        fCatalogue = DM->Database();
-    RecordingVehicle vehicle;
-    if (!QueryRecordingVehicle(fCatalogue, config.model, config.system, &vehicle, error))
-        return false;
-    codigo_grupo_falhas = vehicle.codigo_grupo_falhas;
-    codigo_falhas_genericas = vehicle.codigo_falhas_genericas;
-    codigo_grupo_parametros = vehicle.codigo_grupo_parametros;
-    codigo_grupo_visualgraph = vehicle.codigo_grupo_visualgraph;
-    lblSistema->setText(lblSistema->text() + VehicleCaption(vehicle));
-
+    QStringList notices;
     ParameterCatalogue parameters;
-    if (!parameters.Load(fCatalogue, codigo_grupo_visualgraph, codigo_grupo_parametros, error))
-        return false;
-    if (!fFaults.Load(fCatalogue, codigo_grupo_falhas, codigo_falhas_genericas, error))
-        return false;
+    bool titled = false;
+    if (loaded->configFile != LoadedRecording::ConfigFile::Read) {
+        // No system to look up: the tiles are those of the codes in the records.
+        const char* key =
+            loaded->configFile == LoadedRecording::ConfigFile::Missing ? "CFG_MISSING" : "CFG_BAD";
+        notices << ViewerText(key).arg(QFileInfo(loaded->configPath).fileName());
+    } else {
+        QString why;
+        titled = ReadCatalogue(config, &parameters, &why);
+        if (!titled) {
+            qWarning("viewer: catalogue not read: %s", qUtf8Printable(why));
+            notices << ViewerText("NO_CATALOGUE");
+        }
+    }
 
     const int language = ViewerTable().Language();
     for (std::size_t slot = 0; slot < RecordingConfig::kSlots; ++slot) {
         const int code = config.params[slot];
         if (!config.SlotUsed(slot) || Tile(code) != nullptr)
             continue;
-        Graficos[slot] = MakeTile(code, parameters.Find(code), language);
+        ParameterInfo info;
+        if (titled)
+            info = parameters.Find(code);
+        else
+            info.title = ViewerText("PARAM_CODE").arg(code);
+        Graficos[slot] = MakeTile(code, info, language);
     }
 
     for (std::size_t s = 0; s < recording.series.size(); ++s) {
@@ -251,8 +260,10 @@ bool TfrmGraficosVLM::Carrega(QString* error) {
     SizeFaultColumns();
     LVFalhas->setUpdatesEnabled(true);
 
+    bool anyPoints = false;
     for (TgraficoFrame* tile : Tiles()) {
         tile->RefreshDisplays();
+        anyPoints = anyPoints || tile->HasPoints();
         if (!tile->Faixa() && tile->HasPoints()) {
             // No limits to frame the line: frame the values themselves.
             const double pad = std::max((tile->RunningMax() - tile->RunningMin()) / 10, 1.0);
@@ -260,8 +271,34 @@ bool TfrmGraficosVLM::Carrega(QString* error) {
         }
         tile->graf01->SetToolBarMode(StripChart::Mode::Cursor);
     }
+    if (!anyPoints && LVFalhas->topLevelItemCount() == 0)
+        notices << ViewerText("EMPTY");
+    ShowNotices(notices);
     ShowWholeRecording();
     return true;
+}
+
+bool TfrmGraficosVLM::ReadCatalogue(const RecordingConfig& config, ParameterCatalogue* parameters,
+                                    QString* error) {
+    if (!fCatalogueSet && DM != nullptr)
+        fCatalogue = DM->Database();
+    RecordingVehicle vehicle;
+    if (!QueryRecordingVehicle(fCatalogue, config.model, config.system, &vehicle, error))
+        return false;
+    codigo_grupo_falhas = vehicle.codigo_grupo_falhas;
+    codigo_falhas_genericas = vehicle.codigo_falhas_genericas;
+    codigo_grupo_parametros = vehicle.codigo_grupo_parametros;
+    codigo_grupo_visualgraph = vehicle.codigo_grupo_visualgraph;
+    if (!parameters->Load(fCatalogue, codigo_grupo_visualgraph, codigo_grupo_parametros, error) ||
+        !fFaults.Load(fCatalogue, codigo_grupo_falhas, codigo_falhas_genericas, error))
+        return false;
+    lblSistema->setText(lblSistema->text() + VehicleCaption(vehicle));
+    return true;
+}
+
+void TfrmGraficosVLM::ShowNotices(const QStringList& lines) {
+    lblAviso->setText(lines.join(QLatin1Char('\n')));
+    lblAviso->setVisible(!lines.isEmpty());
 }
 
 TgraficoFrame* TfrmGraficosVLM::MakeTile(int codigo, const ParameterInfo& info, int language) {
@@ -281,6 +318,11 @@ TgraficoFrame* TfrmGraficosVLM::MakeTile(int codigo, const ParameterInfo& info, 
     tile->graf01->SetTitleText(info.title);
     tile->graf01->SetToolBarMode(StripChart::Mode::Plot);
     tile->graf01->installEventFilter(this);
+    // The Y labels differ in width from tile to tile; one margin for all keeps the times lined up.
+    if (fLeftMargins == nullptr)
+        fLeftMargins = new QCPMarginGroup(tile->graf01);
+    tile->graf01->axisRect()->setMarginGroup(QCP::msLeft, fLeftMargins);
+    connect(tile->graf01, &QCustomPlot::afterLayout, this, [this, tile] { ShareLeftMargin(tile); });
     // Before the stretch that closes the column.
     fContentLayout->insertWidget(fContentLayout->count() - 1, tile);
     connect(tile, &TgraficoFrame::TileMessage, this,
@@ -288,6 +330,15 @@ TgraficoFrame* TfrmGraficosVLM::MakeTile(int codigo, const ParameterInfo& info, 
                 HandleTileMessage(message, wParam, lParam);
             });
     return tile;
+}
+
+void TfrmGraficosVLM::ShareLeftMargin(const TgraficoFrame* changed) {
+    // The group gives a tile the widest margin when that tile is laid out; the others take a
+    // changed one at their next layout, brought forward here.
+    const int left = changed->graf01->axisRect()->margins().left();
+    for (TgraficoFrame* tile : Tiles())
+        if (tile != changed && tile->graf01->axisRect()->margins().left() != left)
+            tile->graf01->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TfrmGraficosVLM::processaFalhas(const FaultBatch& batch) {
@@ -330,9 +381,22 @@ void TfrmGraficosVLM::ShowWholeRecording() {
 }
 
 void TfrmGraficosVLM::ReportWarnings() {
+    // Each damaged stretch where it lies, the first few of them; then how much in all.
+    constexpr std::size_t kStretchLines = 5;
     QStringList lines;
-    if (fSkippedRecords > 0)
-        lines << ViewerText("SKIPPED_RECORDS").arg(fSkippedRecords);
+    std::size_t bytes = 0;
+    for (const SkippedStretch& stretch : fSkipped) {
+        bytes += stretch.bytes;
+        if (lines.size() < static_cast<qsizetype>(kStretchLines))
+            lines << ViewerText("SKIPPED_STRETCH")
+                         .arg(stretch.bytes)
+                         .arg(stretch.offset)
+                         .arg(stretch.Cronometro);
+    }
+    if (!fSkipped.empty())
+        lines << ViewerText("SKIPPED_TOTAL").arg(bytes).arg(fSkipped.size());
+    if (fEnd != RecordingEnd::EndOfData)
+        lines << ViewerText("CUT_RECORD");
     if (fTimeWentBackwards)
         lines << ViewerText("TIME_BACKWARDS");
     if (!lines.isEmpty())

@@ -4,7 +4,11 @@
 // faults the scanner logged with their times, and one chart tile per recorded parameter. The
 // tiles are linked: zooming or scrolling one shows the same time span on all, moving one cursor
 // moves every cursor to the same time, and a click on a fault row puts every cursor at the
-// fault's time.
+// fault's time. All plots share one left margin, so that one time lies at one x on every tile.
+//
+// A recording is shown whatever is missing around it, with a notice line saying what: without its
+// configuration the tiles are those of the parameter codes found in the records; without a usable
+// catalogue the tiles are titled by parameter code, without limits, and faults are listed by code.
 
 #include "recorder/RecordingConfig.h"
 #include "recorder/RecordingReader.h"
@@ -18,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class QCPMarginGroup;
 class QFrame;
 class QLabel;
 class QScrollArea;
@@ -64,7 +69,7 @@ public:
     bool FormShow();
     bool Loaded() const { return fLoadStarted; }
     // What the reader reported about the recording read.
-    int SkippedRecords() const { return fSkippedRecords; }
+    const std::vector<SkippedStretch>& Skipped() const { return fSkipped; }
     bool TimeWentBackwards() const { return fTimeWentBackwards; }
 
     // Adds the batch's faults as rows of the fault list at its time.
@@ -90,6 +95,8 @@ public:
     QLabel* Label5 = nullptr;
     QLabel* lblSistema = nullptr;
     QScrollArea* ScrollBox = nullptr;
+    // What is missing around the recording, one line each; hidden when nothing is.
+    QLabel* lblAviso = nullptr;
     QLabel* Label2 = nullptr;
     QFrame* Shape2 = nullptr;
     QTreeWidget* LVFalhas = nullptr;
@@ -102,6 +109,12 @@ private:
     void BuildWidgets();
     void Translate(int language);
     bool Carrega(QString* error);
+    // Vehicle, parameters and fault texts of the recorded system; false with the reason when the
+    // catalogue cannot be read.
+    bool ReadCatalogue(const RecordingConfig& config, ParameterCatalogue* parameters,
+                       QString* error);
+    // Every tile's plot to the left margin the widest of them needs.
+    void ShareLeftMargin(const TgraficoFrame* changed);
     TgraficoFrame* MakeTile(int codigo, const ParameterInfo& info, int language);
     void HandleTileMessage(int message, int wParam, qint64 lParam);
     // Every other tile takes the X range of the tile named by wParam.
@@ -112,6 +125,7 @@ private:
     void SizeFaultColumns();
     void WheelScroll(int angleDelta);
     void ReportWarnings();
+    void ShowNotices(const QStringList& lines);
 
     QSqlDatabase fCatalogue;
     bool fCatalogueSet = false;
@@ -127,6 +141,9 @@ private:
     bool fLinking = false;
     // X of the first point of the recording (the start of the whole view).
     double fRecordingStart = 0;
-    int fSkippedRecords = 0;
+    std::vector<SkippedStretch> fSkipped;
+    RecordingEnd fEnd = RecordingEnd::EndOfData;
+    // The tiles' left margins, held by the first tile's plot.
+    QCPMarginGroup* fLeftMargins = nullptr;
     bool fTimeWentBackwards = false;
 };

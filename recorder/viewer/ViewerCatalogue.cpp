@@ -141,6 +141,7 @@ FaultCatalogue::FaultCatalogue(QString xx, QString reservado)
 
 bool FaultCatalogue::Load(const QSqlDatabase& catalogue, int codigo_grupo_falhas,
                           int codigo_falhas_genericas, QString* error) {
+    fLoaded = false;
     fByNumber.clear();
     fByHexa.clear();
     fMensagens.clear();
@@ -186,7 +187,16 @@ bool FaultCatalogue::Load(const QSqlDatabase& catalogue, int codigo_grupo_falhas
         return false;
     while (e.next())
         fEstados.insert(e.value(0).toInt(), e.value(1).toString().trimmed());
+    fLoaded = true;
     return true;
+}
+
+QString FaultCatalogue::FaultCode(const RecordedFault& fault) {
+    if (fault.Tipo == 99)
+        return fault.codStr;
+    if (fault.Tipo == 0)
+        return QString::number(fault.codigo);
+    return QStringLiteral("%1").arg(fault.codigo, 4, 16, QLatin1Char('0')).toUpper();
 }
 
 void FaultCatalogue::AppendSuffix(const QHash<int, QString>& texts, int code,
@@ -197,7 +207,7 @@ void FaultCatalogue::AppendSuffix(const QHash<int, QString>& texts, int code,
 }
 
 FaultRowText FaultCatalogue::Describe(const RecordedFault& fault) const {
-    FaultRowText row{fXX, QString()};
+    FaultRowText row{fLoaded ? fXX : FaultCode(fault), QString()};
     const Text* found = nullptr;
     if (fault.Tipo == 99) {
         if (const auto it = fByHexa.constFind(fault.codStr); it != fByHexa.constEnd())

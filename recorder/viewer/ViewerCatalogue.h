@@ -57,7 +57,8 @@ struct FaultRowText {
 };
 
 // The fault texts of a system's two fault groups, read once per recording; for a code present
-// in both, the row of the lower group number wins.
+// in both, the row of the lower group number wins. Until a Load succeeds the faults are described
+// by their own codes (FaultCode), without texts.
 class FaultCatalogue {
 public:
     // xx: the code shown for a fault not found; reservado: the description of a reserved one.
@@ -66,6 +67,9 @@ public:
     bool Load(const QSqlDatabase& catalogue, int codigo_grupo_falhas, int codigo_falhas_genericas,
               QString* error);
     FaultRowText Describe(const RecordedFault& fault) const;
+    // The code as the scanner gives it: a text fault's text; a kind 0 number in decimal; a kind 1
+    // or 2 code as four hex digits.
+    static QString FaultCode(const RecordedFault& fault);
 
 private:
     struct Text {
@@ -77,6 +81,7 @@ private:
 
     QString fXX;
     QString fReservado;
+    bool fLoaded = false;
     QHash<int, Text> fByNumber;
     QHash<QString, Text> fByHexa; // text faults, by cod_hexa
     QHash<int, QString> fMensagens;

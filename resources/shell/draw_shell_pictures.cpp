@@ -1,6 +1,7 @@
-// Draws the shell's pictures: the logo, the top-bar and navigation button pictures (white and
-// black variants), the make tiles' vehicle pictures, the recordings tile, the search image and
-// the placeholder for missing pictures. Not part of the build; run it when a picture changes:
+// Draws the shell's pictures: the logos (screen and printed report), the top-bar and navigation
+// button pictures (white and black variants), the make tiles' vehicle pictures, the recordings
+// tile, the search image and the placeholder for missing pictures. Not part of the build; run it
+// when a picture changes:
 //
 //   g++ -std=c++20 -fPIC draw_shell_pictures.cpp $(pkg-config --cflags --libs Qt6Gui) -o draw
 //   QT_QPA_PLATFORM=offscreen ./draw <resources/shell/img>
@@ -95,6 +96,67 @@ void Vehicle(QPainter& p, const QColor& c, int kind) {
     p.drawEllipse(QPointF(74, 47), 7, 7);
 }
 
+// The company logo on a 273 x 86 canvas: an "M" badge and the name.
+void CompanyLogo(QPainter& p, const QColor& c) {
+    QLinearGradient g(0, 0, 0, 86);
+    g.setColorAt(0, QColor(255, 170, 40));
+    g.setColorAt(1, QColor(225, 90, 20));
+    p.setPen(Qt::NoPen);
+    p.setBrush(g);
+    QPainterPath badge;
+    badge.moveTo(14, 70);
+    badge.lineTo(34, 16);
+    badge.lineTo(52, 48);
+    badge.lineTo(70, 16);
+    badge.lineTo(90, 70);
+    badge.lineTo(74, 70);
+    badge.lineTo(66, 46);
+    badge.lineTo(52, 70);
+    badge.lineTo(38, 46);
+    badge.lineTo(30, 70);
+    badge.closeSubpath();
+    p.drawPath(badge);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(c);
+    p.drawText(QRectF(100, 10, 173, 46), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Morvenak"));
+    font.setPixelSize(14);
+    font.setBold(false);
+    p.setFont(font);
+    p.drawText(QRectF(102, 52, 171, 22), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("vehicle diagnostics"));
+}
+
+// The software logo on a 700 x 210 canvas: a scanner screen with a trace, and the program's
+// name.
+void SoftwareLogo(QPainter& p, const QColor& c) {
+    p.setPen(QPen(c, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(QColor(235, 243, 252));
+    p.drawRoundedRect(QRectF(16, 26, 190, 150), 26, 26);
+    p.setPen(Stroke(QColor(230, 80, 40), 12));
+    p.drawPolyline(QPolygonF({QPointF(40, 112), QPointF(78, 112), QPointF(98, 62),
+                              QPointF(124, 150), QPointF(146, 96), QPointF(182, 96)}));
+    p.setPen(Qt::NoPen);
+    p.setBrush(c);
+    p.drawRoundedRect(QRectF(86, 176, 50, 18), 6, 6);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(96);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(c);
+    p.drawText(QRectF(232, 8, 468, 124), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("Motrix3"));
+    font.setPixelSize(40);
+    font.setBold(false);
+    p.setFont(font);
+    p.setPen(QColor(90, 100, 115));
+    p.drawText(QRectF(238, 130, 462, 60), Qt::AlignLeft | Qt::AlignVCenter,
+               QStringLiteral("scanner companion"));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -183,40 +245,16 @@ int main(int argc, char** argv) {
         },
         QColor(150, 150, 150));
 
+    const QColor logoInk(150, 160, 175);
+    Save(QStringLiteral("logo_morvenak"), 273, 86, CompanyLogo, logoInk);
+    // The printed report's logos, about 700 pixels wide: 300 dpi over their 60 mm boxes.
     Save(
-        QStringLiteral("logo_morvenak"), 273, 86,
+        QStringLiteral("logo_morvenak_print"), 700, 220,
         [](QPainter& p, const QColor& c) {
-            QLinearGradient g(0, 0, 0, 86);
-            g.setColorAt(0, QColor(255, 170, 40));
-            g.setColorAt(1, QColor(225, 90, 20));
-            p.setPen(Qt::NoPen);
-            p.setBrush(g);
-            QPainterPath badge;
-            badge.moveTo(14, 70);
-            badge.lineTo(34, 16);
-            badge.lineTo(52, 48);
-            badge.lineTo(70, 16);
-            badge.lineTo(90, 70);
-            badge.lineTo(74, 70);
-            badge.lineTo(66, 46);
-            badge.lineTo(52, 70);
-            badge.lineTo(38, 46);
-            badge.lineTo(30, 70);
-            badge.closeSubpath();
-            p.drawPath(badge);
-            QFont font(QStringLiteral("DejaVu Sans"));
-            font.setPixelSize(30);
-            font.setBold(true);
-            p.setFont(font);
-            p.setPen(c);
-            p.drawText(QRectF(100, 10, 173, 46), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("Morvenak"));
-            font.setPixelSize(14);
-            font.setBold(false);
-            p.setFont(font);
-            p.drawText(QRectF(102, 52, 171, 22), Qt::AlignLeft | Qt::AlignVCenter,
-                       QStringLiteral("vehicle diagnostics"));
+            p.scale(700.0 / 273.0, 220.0 / 86.0);
+            CompanyLogo(p, c);
         },
-        QColor(150, 160, 175));
+        logoInk);
+    Save(QStringLiteral("logo_motrix3"), 700, 210, SoftwareLogo, QColor(29, 79, 145));
     return 0;
 }

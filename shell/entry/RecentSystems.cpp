@@ -80,12 +80,17 @@ QPixmap RecentSystemPlaceholder() {
     return PngResource(QStringLiteral("RecentNoPicture"));
 }
 
-QPixmap RecentSystemPicture(const QString& folder, const QString& adaptadorImagem) {
-    const QString file = RecentSystemPictureFile(folder, adaptadorImagem);
-    QPixmap picture;
-    if (!file.isEmpty() && QFileInfo(file).isFile())
-        picture.load(file);
-    return picture.isNull() ? RecentSystemPlaceholder() : picture;
+QPixmap RecentSystemPicture(const QStringList& folders, const QString& adaptadorImagem) {
+    for (const QString& folder : folders) {
+        const QString file = RecentSystemPictureFile(folder, adaptadorImagem);
+        if (file.isEmpty())
+            break;
+        if (QFileInfo(file).isFile()) {
+            const QPixmap picture(file);
+            return picture.isNull() ? RecentSystemPlaceholder() : picture;
+        }
+    }
+    return RecentSystemPlaceholder();
 }
 
 QPoint NextRecentTilePosition(QPoint cursor, QSize tile, int clientHeight) {

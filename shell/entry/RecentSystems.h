@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class TDM;
 
@@ -36,8 +37,9 @@ QList<RecentSystemEntry> ReadRecentSystems(TDM& usageLog, QString* error = nullp
 // the use has none. Empty when the name is not a bare file name: it is never joined to a path.
 QString RecentSystemPictureFile(const QString& folder, const QString& adaptadorImagem);
 
-// The use's picture, or the placeholder when the file is missing, unreadable or not allowed.
-QPixmap RecentSystemPicture(const QString& folder, const QString& adaptadorImagem);
+// The use's picture from the first of folders that holds it (AdaptadoresFolders()), or the
+// placeholder when the file is missing, unreadable or not allowed.
+QPixmap RecentSystemPicture(const QStringList& folders, const QString& adaptadorImagem);
 QPixmap RecentSystemPlaceholder();
 
 // Where the next tile goes: below the last one with a gap of 5 px, or at the top of a new column

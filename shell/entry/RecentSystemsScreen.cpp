@@ -24,12 +24,14 @@ QList<TfrmAdaptador2*> RecentSystemsScreen::CarregaUltimosSistemas(QWidget* tile
         qWarning("Recently used systems unavailable: %s", qUtf8Printable(error));
         return tiles;
     }
-    const QString folder = FPicturesFolder.isEmpty() ? AdaptadoresFolder() : FPicturesFolder;
+    const QStringList folders =
+        FPicturesFolder.isEmpty() ? AdaptadoresFolders() : QStringList{FPicturesFolder};
     const int height = clientHeight < 0 ? tileArea->height() : clientHeight;
     QPoint cursor(0, 0);
     for (const RecentSystemEntry& uso : uses) {
-        auto* tile = new TfrmAdaptador2(uso, static_cast<int>(tiles.size()),
-                                        RecentSystemPicture(folder, uso.adaptadorImagem), tileArea);
+        auto* tile =
+            new TfrmAdaptador2(uso, static_cast<int>(tiles.size()),
+                               RecentSystemPicture(folders, uso.adaptadorImagem), tileArea);
         tile->move(cursor);
         tile->show();
         connect(tile, &TfrmAdaptador2::diagClick2, this, &RecentSystemsScreen::diagClick2);

@@ -56,6 +56,7 @@ ScannerDetection::~ScannerDetection() {
 
 void ScannerDetection::USBIn() {
     FSerial.SetTipoScanner(tsUSB);
+    FNoAnswerRetriesLeft = Timeouts.NoAnswerRetries;
     FArrivalMs = NowMs();
     FTmrRead->start(Timeouts.RetryMs);
 }
@@ -104,6 +105,17 @@ void ScannerDetection::ReportNoPermission(const QString& port) {
                  {RecorderText("IDS_27")}, 1, 1);
 }
 
+void ScannerDetection::SaveSettings() {
+    if (FSettings.SaveToFile() || FSaveFailureReported)
+        return;
+    // Once a run: the scanner's language and serial number are kept for this run only.
+    FSaveFailureReported = true;
+    MessageDlgEx(
+        RecorderText("IDS_0"),
+        RecorderText("SCN_SETTINGS_NOT_SAVED").arg(FSettings.FileName(), FSettings.LastError()),
+        mtWarning, {RecorderText("IDS_27")}, 1, 1);
+}
+
 IdentificationResult ScannerDetection::LeZentiq() {
     IdentificationResult result;
     if (FBusy || RecorderRunning() || ScannerHold::Held())
@@ -131,16 +143,27 @@ IdentificationResult ScannerDetection::LeZentiq() {
         result.serial = FFrame.Serie();
     const bool identified = Exchange(FSerial, FFrame, reqIdentify, Timeouts.AnswerMs,
                                      {ansIdentity, false}) == ExchangeResult::Answered;
-    // Without a serial-number answer nothing was identified and nothing changes.
-    if (!result.serialAnswered)
+    // Without a serial-number answer nothing was identified and nothing changes; the scanner may
+    // still be busy (sending the rest of a file), so the search tries again.
+    if (!result.serialAnswered) {
+        if (StatusNotice)
+            StatusNotice(RecorderText("SCN_NO_ANSWER"));
+        if (FNoAnswerRetriesLeft > 0) {
+            --FNoAnswerRetriesLeft;
+            FTickWhileBusy = true;
+        }
         return result;
+    }
+    FNoAnswerRetriesLeft = Timeouts.NoAnswerRetries;
+    if (StatusNotice)
+        StatusNotice(QString());
 
     if (identified && FFrame.Idioma() <= 2) {
         const int language = FFrame.Idioma() + 1;
         result.language = language;
         FLanguages.SetActiveLanguage(language);
         FSettings.setIdioma(language);
-        FSettings.SaveToFile();
+        SaveSettings();
     }
     if (result.serial == 0)
         return result;
@@ -148,17 +171,21 @@ IdentificationResult ScannerDetection::LeZentiq() {
     const auto serial = static_cast<std::int32_t>(result.serial);
     if (FSettings.nrSerie() < 0 || FSettings.nrSerie() != serial) {
         FSettings.setNrSerie(serial);
-        FSettings.SaveToFile();
+        SaveSettings();
     }
+    result.downloadRun = RunDownload();
+    return result;
+}
+
+bool ScannerDetection::RunDownload() {
     if (SetTilesEnabled)
         SetTilesEnabled(false);
-    if (Download) {
+    const bool ran = static_cast<bool>(Download);
+    if (ran)
         Download();
-        result.downloadRun = true;
-    }
     if (SetTilesEnabled)
         SetTilesEnabled(true);
     if (MostraStatus)
         MostraStatus();
-    return result;
+    return ran;
 }

@@ -22,6 +22,7 @@ struct ScannerDetectionTimeouts {
     int SettleMs = 1000;         // after the port opens, before the first request
     int AnswerMs = 3000;         // each identification answer
     int EmptyListRetryMs = 5000; // after an arrival, how long an empty port list is searched again
+    int NoAnswerRetries = 5;     // identifications without answers searched again, per arrival
 };
 
 struct IdentificationResult {
@@ -48,6 +49,9 @@ public:
     std::function<void(bool enabled)> SetTilesEnabled;
     // Refreshes the status bar.
     std::function<void()> MostraStatus;
+    // Shows a notice in the status bar (empty: none); an identification that got no answers says
+    // so.
+    std::function<void(const QString& text)> StatusNotice;
 
     QTimer* TmrRead() const { return FTmrRead; }
 
@@ -59,12 +63,17 @@ public:
     void TmrReadTimer();
     // The identification on the open port; nothing while one or a recorder run is under way.
     IdentificationResult LeZentiq();
+    // The recording download with the tile area disabled, and the status bar refreshed after it;
+    // false when there is no download to run.
+    bool RunDownload();
 
     // True while an identification or its download runs.
     bool Busy() const { return FBusy; }
 
 private:
     void ReportNoPermission(const QString& port);
+    // Saves the settings; the first failure of the run is reported.
+    void SaveSettings();
 
     TSerial& FSerial;
     TFrame& FFrame;
@@ -75,4 +84,6 @@ private:
     bool FTickWhileBusy = false;
     qint64 FArrivalMs = -1;
     bool FPermissionReported = false;
+    bool FSaveFailureReported = false;
+    int FNoAnswerRetriesLeft = 0;
 };

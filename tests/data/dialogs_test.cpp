@@ -28,11 +28,12 @@ TextMeasure FakeMeasure() {
     return m;
 }
 
-MessageRequest Request(int defaultBtn, int cancelBtn, int type = mtInformation) {
+MessageRequest Request(int defaultBtn, int cancelBtn, int type = mtInformation, int buttons = 2) {
+    const QStringList captions{QStringLiteral("&Sim"), QStringLiteral("&Não")};
     return {QStringLiteral("Atenção"),
             QStringLiteral("Texto"),
             type,
-            {QStringLiteral("&Sim"), QStringLiteral("&Não")},
+            captions.first(buttons),
             defaultBtn,
             cancelBtn,
             450};
@@ -99,14 +100,16 @@ TEST(MessageLayoutTest, MessageWindowHasFixedHeight) {
     EXPECT_TRUE(l.buttons.empty());
 }
 
-TEST(MessageDlgTest, ButtonsEscapeAndClosingGiveTheirResults) {
+TEST(MessageDlgTest, ButtonsKeysAndClosingGiveTheirResults) {
     struct Case {
         const char* name;
         int defaultBtn, cancelBtn;
         std::function<void(TMessageDlg&)> act;
         bool stillOpen;
         int answer;
+        int buttons = 2;
     };
+    const auto key = [](Qt::Key k) { return [k](TMessageDlg& d) { QTest::keyClick(&d, k); }; };
     const Case cases[] = {
         {"second button", 0, 0,
          [](TMessageDlg& d) {
@@ -121,9 +124,15 @@ TEST(MessageDlgTest, ButtonsEscapeAndClosingGiveTheirResults) {
         {"enter presses the default button", 1, 0,
          [](TMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Return); }, false, 1},
         {"closed otherwise", 1, 2, [](TMessageDlg& d) { d.close(); }, false, 0},
+        {"enter without a default among two", 0, 0, key(Qt::Key_Return), true, 0},
+        // A single button, none named ("São necessários 7 digitos!"): Enter and Escape take it.
+        {"enter with a single button", 0, 0, key(Qt::Key_Return), false, 1, 1},
+        {"keypad enter with a single button", 0, 0, key(Qt::Key_Enter), false, 1, 1},
+        {"escape with a single button", 0, 0, key(Qt::Key_Escape), false, 1, 1},
+        {"named buttons out of range", 3, 3, key(Qt::Key_Escape), false, 1, 1},
     };
     for (const Case& c : cases) {
-        TMessageDlg dialog(Request(c.defaultBtn, c.cancelBtn));
+        TMessageDlg dialog(Request(c.defaultBtn, c.cancelBtn, mtInformation, c.buttons));
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.name;
         c.act(dialog);

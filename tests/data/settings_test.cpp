@@ -216,9 +216,12 @@ TEST(TDiagFLXTest, DamagedFileAtStartIsSetAsideAndReplacedByDefaults) {
         TDiagFLX settings(PathIn(dir), kKey);
         EXPECT_EQ(settings.LastError(), QStringLiteral("Invalid file format"));
         EXPECT_EQ(settings.Idioma(), 1);
+        EXPECT_EQ(settings.SetAsideFile(), PathIn(dir) + QStringLiteral(".bad"));
         EXPECT_EQ(ReadFile(PathIn(dir) + QStringLiteral(".bad")), bytes);
         EXPECT_EQ(QFile(PathIn(dir)).size(), 328);
-        EXPECT_TRUE(TDiagFLX(PathIn(dir), kKey).LastError().isEmpty());
+        const TDiagFLX again(PathIn(dir), kKey);
+        EXPECT_TRUE(again.LastError().isEmpty());
+        EXPECT_TRUE(again.SetAsideFile().isEmpty());
     }
 }
 

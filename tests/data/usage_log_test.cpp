@@ -131,6 +131,53 @@ TEST(UsageLogTest, UnusableLogFailsQuietlyAfterOneReport) {
     EXPECT_EQ(warnings, 1);
 }
 
+// A log that is no database is kept aside and a new one takes its place, from this start on.
+TEST(UsageLogTest, DamagedLogIsSetAsideAndANewOneCreated) {
+    QByteArray healthy;
+    {
+        QTemporaryDir dir;
+        TDM log(TDM::Kind::UsageLog, dir.filePath(QStringLiteral("uso.db")));
+        ASSERT_TRUE(log.GravaLog(1, 2, 3, 4, 1000, QString()));
+        log.Close();
+        QFile file(log.FilePath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        healthy = file.readAll();
+    }
+    QByteArray badHeader = healthy;
+    badHeader.replace(0, 16, QByteArray(16, 'x'));
+    const std::pair<const char*, QByteArray> damaged[] = {
+        {"not a database", QByteArray(4096, 'x')},
+        {"header overwritten", badHeader},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("log/uso.db"));
+        QDir().mkpath(dir.filePath(QStringLiteral("log")));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        TDM log(TDM::Kind::UsageLog, path);
+        ASSERT_TRUE(log.CheckStat()) << log.LastError().toStdString();
+        EXPECT_EQ(log.SetAsideFile(), path + QStringLiteral(".bad"));
+        QFile aside(log.SetAsideFile());
+        ASSERT_TRUE(aside.open(QIODevice::ReadOnly));
+        EXPECT_EQ(aside.readAll(), bytes);
+        EXPECT_TRUE(log.GRavaSistemaUsado(1, 1, 101, 101, 3, 1201, "02010304", "obd.png", "t"));
+        log.Close();
+
+        TDM again(TDM::Kind::UsageLog, path);
+        ASSERT_TRUE(again.CheckStat());
+        EXPECT_TRUE(again.SetAsideFile().isEmpty());
+        QSqlQuery q(again.Database());
+        ASSERT_TRUE(q.exec(QStringLiteral("select count(*) from \"0000\"")));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 1);
+    }
+}
+
 TEST(CatalogueTest, MissingCatalogueIsAnErrorAndNoFileAppears) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("db/catalogo.db"));

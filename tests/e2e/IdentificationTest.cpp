@@ -2,11 +2,13 @@
 // hand-over to the download, and what happens when answers or ports go missing.
 
 #include "RecorderTestSupport.h"
+#include "data/ScriptedDialogPresenter.h"
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderProgramming.h"
+#include "recorder/io/RecorderTexts.h"
 #include "recorder/io/RecordingDownload.h"
 #include "shell/scanner/ScannerDetection.h"
 #include "shell/scanner/StatusBarTexts.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QSqlDatabase>
@@ -55,6 +58,7 @@ protected:
         };
         detection->SetTilesEnabled = [this](bool on) { tilesEnabled = on; };
         detection->MostraStatus = [this] { ++statusRefreshes; };
+        detection->StatusNotice = [this](const QString& text) { notices.push_back(text); };
     }
     void TearDown() override {
         detection.reset();
@@ -103,6 +107,7 @@ protected:
     bool tilesDuringDownload = true;
     int downloads = 0;
     int statusRefreshes = 0;
+    QStringList notices;
     std::function<void()> onDownload;
 };
 
@@ -150,6 +155,8 @@ TEST_F(IdentificationTest, LanguageAndSerialFollowWhatArrived) {
         SetUp();
         ports.clear();
         languages.SetActiveLanguage(1);
+        // What one identification takes: an unanswered one is not searched again here.
+        detection->Timeouts.NoAnswerRetries = 0;
         sim::ScannerSimulator& s = AddScanner(c.scenario);
         if (c.fault)
             s.AddFaultRule(*c.fault);
@@ -159,6 +166,49 @@ TEST_F(IdentificationTest, LanguageAndSerialFollowWhatArrived) {
         EXPECT_EQ(Reloaded().Idioma(), c.language);
         EXPECT_EQ(Reloaded().nrSerie(), c.nrSerie);
         EXPECT_EQ(downloads, c.downloads);
+    }
+}
+
+// A scanner still busy (sending the rest of a file) answers nothing: the status bar says so and
+// the search tries again, a bounded number of times.
+TEST_F(IdentificationTest, UnansweredIdentificationIsReportedAndSearchedAgain) {
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        int silentRequests; // from the first on; -1 all
+        int retries;
+        std::size_t identifications;
+        int nrSerie;
+        bool noticeLeft;
+    };
+    const Case cases[] = {
+        {"answers on the second try", 3, 5, 2, 42, false},
+        {"never answers", -1, 2, 3, 555, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ports.clear();
+        notices.clear();
+        detection->Timeouts.NoAnswerRetries = c.retries;
+        sim::ScannerSimulator& s = AddScanner(Scanner(42, 0));
+        s.AddFaultRule(FR{-1, FR::Action::Silence, 0, c.silentRequests, 0});
+        const auto resets = [&s] {
+            std::size_t n = 0;
+            for (const auto& e : s.transcript().Entries())
+                n += e.direction == sim::TranscriptEntry::Direction::In && e.Command() == 0x74;
+            return n;
+        };
+        detection->USBIn();
+        ASSERT_TRUE(SpinUntil([&] { return resets() == c.identifications; }));
+        ASSERT_TRUE(
+            SpinUntil([this] { return !detection->Busy() && !detection->TmrRead()->isActive(); }));
+        EXPECT_EQ(resets(), c.identifications);
+        EXPECT_EQ(Reloaded().nrSerie(), c.nrSerie);
+        ASSERT_FALSE(notices.isEmpty());
+        EXPECT_EQ(notices.front(), RecorderText("SCN_NO_ANSWER"));
+        EXPECT_EQ(notices.back(), c.noticeLeft ? RecorderText("SCN_NO_ANSWER") : QString());
     }
 }
 
@@ -211,6 +261,27 @@ TEST_F(IdentificationTest, ReplugDuringTheDownloadIdentifiesAgain) {
     EXPECT_TRUE(serial.Connected());
 }
 
+// The scanner's language and serial number that cannot be kept are said once a run, with the
+// settings file and the reason; the identification goes on.
+TEST_F(IdentificationTest, SettingsThatCannotBeSavedAreReportedOnce) {
+    ScriptedDialogPresenter presenter;
+    ASSERT_TRUE(QFile::remove(SettingsPath()));
+    ASSERT_TRUE(QDir().mkdir(SettingsPath())); // a folder where the file should be
+    AddScanner(Scanner(42, 2));
+    detection->USBIn();
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(downloads, 1);
+    EXPECT_EQ(settings->nrSerie(), 42);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_TRUE(presenter.messages[0].Msg.contains(SettingsPath()));
+    EXPECT_TRUE(presenter.messages[0].Msg.contains(settings->LastError()));
+
+    const IdentificationResult again = detection->LeZentiq();
+    EXPECT_TRUE(again.language.has_value());
+    EXPECT_EQ(downloads, 2);
+    EXPECT_EQ(presenter.messages.size(), 1u);
+}
+
 // An answer with a good checksum that ends before the field read from it is no answer.
 TEST_F(IdentificationTest, AnswersCutShortAreNotTaken) {
     struct Case {
@@ -233,6 +304,7 @@ TEST_F(IdentificationTest, AnswersCutShortAreNotTaken) {
         settings->setIdioma(3);
         ASSERT_TRUE(settings->SaveToFile());
         languages.SetActiveLanguage(3);
+        detection->Timeouts.NoAnswerRetries = 0;
         sim::ScannerSimulator& s = AddScanner(Scanner(42, 1));
         const rectest::AnswerInstead cut(s, c.cmd, 0, c.payload);
         detection->USBIn();

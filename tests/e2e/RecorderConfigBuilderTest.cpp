@@ -85,6 +85,20 @@ TEST(RecordingConfigBuilderTest, BuildsGoldenRecords) {
                          "0136 1234 1B2C3D4E5F 000C 000D 0005 FFFF FFFF FFFF FFFF FFFF "
                          "0100A1 0200A2 0300A3 0400A4 0500A5 0600A6 0700A7 0800A8 ABCD"});
     }
+    // Characters 3 to 12 are read: eleven give the last byte from their one last digit, and
+    // anything past the twelfth is not read.
+    for (const auto& [prog, bytes] : std::vector<std::pair<const char*, const char*>>{
+             {"0A1B2C3D4E5", "1B2C3D4E05"},
+             {"0A1B2C3D4Ef", "1B2C3D4E0F"},
+             {"0A1B2C3D4E5F6", "1B2C3D4E5F"},
+             {"0A1B2C3D4E5F-not read", "1B2C3D4E5F"},
+         }) {
+        RecordingConfigInput in = Base();
+        in.progMultiplex = QString::fromLatin1(prog);
+        cases.push_back({prog, in,
+                         std::string("0136 1234 ") + bytes +
+                             " 000C 000D 0005 FFFF FFFF FFFF FFFF FFFF " + kNoAnswers + " 02BC"});
+    }
     for (const GoldenCase& c : cases) {
         const RecordingConfigBuild built = BuildRecordingConfig(c.input);
         ASSERT_TRUE(built.bytes.has_value()) << c.name;
@@ -102,10 +116,10 @@ TEST(RecordingConfigBuilderTest, RefusesWhatCannotBeRecorded) {
         {"nothing ticked", [](auto& in) { in.params.clear(); }, ConfigRefusal::NoParameters},
         {"nine ticked", [](auto& in) { in.params = {1, 2, 3, 4, 5, 6, 7, 8, 9}; },
          ConfigRefusal::TooManyParameters},
-        {"eleven characters", [](auto& in) { in.progMultiplex = QStringLiteral("0A1B2C3D4E5"); },
+        {"ten characters", [](auto& in) { in.progMultiplex = QStringLiteral("0A1B2C3D4E"); },
          ConfigRefusal::BadProgramming},
-        {"thirteen characters",
-         [](auto& in) { in.progMultiplex = QStringLiteral("0A1B2C3D4E5F6"); },
+        {"eleven characters, not hex in position 11",
+         [](auto& in) { in.progMultiplex = QStringLiteral("0A1B2C3D4EG"); },
          ConfigRefusal::BadProgramming},
         {"not hex in position 3",
          [](auto& in) { in.progMultiplex = QStringLiteral("0AGB2C3D4E5F"); },

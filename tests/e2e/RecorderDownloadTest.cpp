@@ -2,12 +2,18 @@
 // that no failure loses the recording or leaves half a file.
 
 #include "RecorderTestSupport.h"
+#include "data/MessageDlg.h"
 #include "recorder/io/RecorderTexts.h"
 #include "recorder/io/RecordingDownload.h"
 
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -20,6 +26,29 @@ QByteArray Read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
+
+// Regular files of this process may not grow past `bytes` while it lives: writes beyond fail as
+// they would on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &FOld);
+        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = FOld;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldHandler)(int) = nullptr;
+};
 
 QByteArray Q(const Bytes& b) {
     return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
@@ -126,17 +155,54 @@ TEST_F(RecorderDownloadTest, StoresExactCopiesUnderPlateAndTimeThenDeletes) {
     }
 }
 
-TEST_F(RecorderDownloadTest, RecordingWithoutConfigurationIsStoredWithAWarning) {
-    StartScanner();
-    Hold(kLog, log);
-    Plate("XYZ9876");
-    const DownloadResult r = Download();
-    ASSERT_EQ(r.outcome, DownloadOutcome::Stored);
-    EXPECT_EQ(Folder(), QStringList{"XYZ9876_20170302140509.VLM"});
-    EXPECT_EQ(FileRequests(0xB1, kCfg), 0u);
-    ASSERT_EQ(presenter.messages.size(), 2u);
-    EXPECT_EQ(presenter.messages[1].Msg, RecorderText("REC_NO_CONFIG"));
-    EXPECT_FALSE(ScannerHas(kLog));
+// The closing message names the recording with blanks around its name in every language, and
+// says when it was stored without its configuration.
+TEST_F(RecorderDownloadTest, ClosingMessageNamesTheRecordingAndWhatWasStored) {
+    struct Case {
+        int language;
+        bool withConfig;
+        const char* message;
+        int icon;
+    };
+    const Case cases[] = {
+        {1, true,
+         "Arquivo VLM XYZ9876_20170302140509 baixado. Clique em Graficos VLM para visualização !",
+         mtInformation},
+        {2, true,
+         "VLM archivo XYZ9876_20170302140509 descargado. Haga clic en Gráficos VLM para ver!",
+         mtInformation},
+        {3, true, "VLM File XYZ9876_20170302140509 downloaded. Click Graphics VLM for viewing!",
+         mtInformation},
+        {1, false,
+         "Arquivo VLM XYZ9876_20170302140509 salvo sem a sua programação: o equipamento não a "
+         "tinha.",
+         mtWarning},
+        {3, false,
+         "VLM File XYZ9876_20170302140509 stored without its configuration: the scanner held none.",
+         mtWarning},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.language) + (c.withConfig ? " with" : " without"));
+        lang->siLangDispatcher.SetActiveLanguage(c.language);
+        StartScanner();
+        Hold(kLog, log);
+        if (c.withConfig)
+            Hold(kCfg, cfg);
+        Plate("XYZ9876");
+        presenter.messages.clear();
+        const DownloadResult r = Download();
+        ASSERT_EQ(r.outcome, DownloadOutcome::Stored);
+        EXPECT_EQ(Folder().size(), c.withConfig ? 2 : 1);
+        EXPECT_EQ(FileRequests(0xB1, kCfg), c.withConfig ? 1u : 0u);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].Msg, QString::fromUtf8(c.message));
+        EXPECT_EQ(presenter.messages[0].DlgType, c.icon);
+        EXPECT_FALSE(ScannerHas(kLog));
+        for (const QString& f : Folder())
+            QFile::remove(Path(f));
+        serial.Close();
+        scanner->Stop();
+    }
 }
 
 TEST_F(RecorderDownloadTest, EmptyRecordingIsStoredEmpty) {
@@ -233,12 +299,9 @@ TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing)
          FR{0xB1, FR::Action::BadChecksum, 1, 1, 0}, -1},
         {"configuration's size answer cut short", std::nullopt,
          FR{0xB1, FR::Action::HalfFrame, 1, 1, 0}, -1},
-        {"presence answer missing", std::nullopt, FR{0xB2, FR::Action::Silence, 1, 1, 0}, -1},
         {"cancelled by the user", std::nullopt, std::nullopt, 1000},
         {"recording's size answer without its size", std::nullopt, std::nullopt, -1,
          ShortAnswer{0xB1, 0, {0x00}}},
-        {"recording's presence answer without its CRC", std::nullopt, std::nullopt, -1,
-         ShortAnswer{0xB2, 0, {0x00, 0x00, 0x00}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -271,6 +334,87 @@ TEST_F(RecorderDownloadTest, BrokenTransferKeepsTheScannerFilesAndStoresNothing)
         ASSERT_FALSE(presenter.messages.empty());
         EXPECT_TRUE(presenter.messages.back().Msg.startsWith(RecorderText("REC_DOWNLOAD_FAILED")));
         EXPECT_EQ(progress.starts, progress.finishes);
+        StopLineSettle();
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+// Without an answer about the scanner's files nothing is known about a recording: the message
+// says the files could not be checked, and nothing is read or deleted.
+TEST_F(RecorderDownloadTest, UnansweredPresenceSaysTheFilesCouldNotBeChecked) {
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        std::optional<FR> rule;
+        bool cut; // the recording's presence answer without its CRC
+    };
+    const Case cases[] = {
+        {"recording's presence unanswered", FR{0xB2, FR::Action::Silence, 0, 1, 0}, false},
+        {"configuration's presence unanswered", FR{0xB2, FR::Action::Silence, 1, 1, 0}, false},
+        {"recording's presence answer without its CRC", std::nullopt, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScanner();
+        Hold(kLog, log);
+        Hold(kCfg, cfg);
+        if (c.rule)
+            scanner->AddFaultRule(*c.rule);
+        std::optional<AnswerInstead> cut;
+        if (c.cut)
+            cut.emplace(*scanner, 0xB2, 0, Bytes{0x00, 0x00, 0x00});
+        presenter.messages.clear();
+        const DownloadResult r = Download();
+        EXPECT_EQ(r.outcome, DownloadOutcome::Failed);
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(presenter.messages[0].Msg,
+                  RecorderText("REC_FILES_UNCHECKED") + RecorderText("REC_NO_ANSWER"));
+        EXPECT_TRUE(presenter.dataRequests.empty());
+        EXPECT_EQ(FileRequests(0xB1, kLog) + FileRequests(0xBD, kLog), 0u);
+        EXPECT_TRUE(ScannerHas(kLog));
+        EXPECT_TRUE(ScannerHas(kCfg));
+        serial.Close();
+        scanner->Stop();
+    }
+}
+
+// A disk that refuses the copy (here a file size limit, as a full disk would) is named as the
+// cause; the scanner keeps its files and no partial copy is left.
+TEST_F(RecorderDownloadTest, WriteErrorNamesItsCause) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        QString cause;
+    };
+    // The larger file fails while its chunks are written; the smaller one is cut short when it
+    // is committed, which the file device does not report.
+    const Case cases[] = {
+        {"while writing", 40000, QString::fromLocal8Bit(std::strerror(EFBIG))},
+        {"when committing", 3000,
+         RecorderText("REC_SHORT_COPY").arg("ABC1234_20170302140509.VLM").arg(1000).arg(3000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartScanner();
+        Hold(kLog, Pattern(c.size, 0x23));
+        Hold(kCfg, cfg);
+        Plate("ABC1234");
+        presenter.messages.clear();
+        DownloadResult r;
+        {
+            const FileSizeLimit limit(1000);
+            r = Download();
+        }
+        EXPECT_EQ(r.outcome, DownloadOutcome::Failed);
+        EXPECT_TRUE(ScannerHas(kLog));
+        EXPECT_TRUE(ScannerHas(kCfg));
+        EXPECT_EQ(Folder(), QStringList());
+        ASSERT_EQ(presenter.messages.size(), 1u);
+        EXPECT_EQ(r.reason, RecorderText("REC_WRITE_ERROR") + c.cause) << r.reason.toStdString();
+        EXPECT_TRUE(presenter.messages[0].Msg.contains(r.reason))
+            << presenter.messages[0].Msg.toStdString();
+        StopLineSettle();
         serial.Close();
         scanner->Stop();
     }

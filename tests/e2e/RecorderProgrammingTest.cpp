@@ -4,6 +4,10 @@
 #include "recorder/io/RecorderProgramming.h"
 #include "RecorderTestSupport.h"
 #include "data/MessageDlg.h"
+#include "data/TDiagFLX.h"
+#include "link/ScannerHold.h"
+#include "recorder/io/LineSettle.h"
+#include "recorder/io/RecorderActions.h"
 #include "recorder/io/RecorderTexts.h"
 #include "recorder/io/RecordingDownload.h"
 
@@ -109,19 +113,25 @@ TEST_F(RecorderProgrammingTest, WritesTheConfigurationAndReportsOnlyConfirmedSuc
     EXPECT_EQ(presenter.messages[0].Msg, RecorderText("IDS_249"));
 }
 
+// Before the configuration is written a missing answer is the scanner not answering; after it,
+// the scanner not confirming the configuration.
 TEST_F(RecorderProgrammingTest, MissingAnswerIsAnError) {
     using FR = sim::FaultRule;
     struct Case {
         const char* name;
         FR rule;
+        const char* message;
     };
+    const char* const noAnswer = "REC_PROGRAM_NO_ANSWER";
+    const char* const notConfirmed = "REC_PROGRAM_FAILED";
     const Case cases[] = {
-        {"no identity answer", FR{0x72, FR::Action::Silence, 0, 1, 0}},
-        {"no answer to the file request", FR{0xB0, FR::Action::Silence, 0, 1, 0}},
-        {"no answer after the data", FR{0xB0, FR::Action::Silence, 1, 1, 0}},
-        {"no answer to the old-recording check", FR{0xB2, FR::Action::Silence, 0, 1, 0}},
-        {"no confirmation", FR{0xB2, FR::Action::Silence, 1, 1, 0}},
-        {"corrupted answer to the file request", FR{0xB0, FR::Action::BadChecksum, 0, 1, 0}},
+        {"no identity answer", FR{0x72, FR::Action::Silence, 0, 1, 0}, noAnswer},
+        {"no answer to the old-recording check", FR{0xB2, FR::Action::Silence, 0, 1, 0}, noAnswer},
+        {"no answer to the file request", FR{0xB0, FR::Action::Silence, 0, 1, 0}, notConfirmed},
+        {"no answer after the data", FR{0xB0, FR::Action::Silence, 1, 1, 0}, notConfirmed},
+        {"no confirmation", FR{0xB2, FR::Action::Silence, 1, 1, 0}, notConfirmed},
+        {"corrupted answer to the file request", FR{0xB0, FR::Action::BadChecksum, 0, 1, 0},
+         notConfirmed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,7 +140,7 @@ TEST_F(RecorderProgrammingTest, MissingAnswerIsAnError) {
         presenter.messages.clear();
         EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Failed);
         ASSERT_EQ(presenter.messages.size(), 1u);
-        EXPECT_EQ(presenter.messages[0].Msg, RecorderText("REC_PROGRAM_FAILED"));
+        EXPECT_EQ(presenter.messages[0].Msg, RecorderText(c.message));
         serial.Close();
         scanner->Stop();
     }
@@ -213,7 +223,7 @@ TEST_F(RecorderProgrammingTest, RefusalsSendNothing) {
          {}},
         {"short programming string",
          connected,
-         [](ProgrammingSelection& s) { s.progMultiplex = QStringLiteral("0A1B2C3D4E5"); },
+         [](ProgrammingSelection& s) { s.progMultiplex = QStringLiteral("0A1B2C3D4E"); },
          "REC_BAD_PROGRAMMING",
          mtError,
          {}},
@@ -314,6 +324,58 @@ TEST_F(RecorderProgrammingTest, NoRunStartsWhileAnotherIsUnderWay) {
         serial.Close();
         scanner->Stop();
     }
+}
+
+// After a cancelled download the scanner goes on sending the rest of the recording: until the
+// line is quiet a programming run says so and sends nothing; then it goes through.
+TEST_F(RecorderProgrammingTest, ProgrammingWaitsForTheLineToSettleAfterACancelledDownload) {
+    sim::Scenario scenario;
+    scenario.paced = true;
+    StartScanner(scenario);
+    Hold(kLog, Pattern(12000, 0x21)); // about two seconds at the line's rate
+    Hold(kCfg, Bytes(51, 0x77));
+    presenter.dataEntries.push_back({1, QStringLiteral("ABC1234")});
+    ScriptedProgress progress;
+    progress.cancelAt = 1000;
+    RecordingDownload download(serial, frame, progress, dir.path(), ShortTimeouts());
+    ASSERT_EQ(download.LeVLM().outcome, DownloadOutcome::Failed);
+    EXPECT_TRUE(LineSettling());
+    EXPECT_TRUE(RecorderRunning());
+
+    const std::size_t requestsBefore = Requests().size();
+    presenter.messages.clear();
+    EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Busy);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Msg, RecorderText("REC_SCANNER_FINISHING"));
+    EXPECT_EQ(Requests().size(), requestsBefore);
+
+    ASSERT_TRUE(SpinUntil([] { return !LineSettling(); }));
+    EXPECT_FALSE(ScannerHold::Held());
+    // The recording stays on the scanner, so the run stops at the old-recording check.
+    presenter.messages.clear();
+    presenter.buttons = {2};
+    EXPECT_EQ(Program(Selection()), ProgrammingOutcome::RecordingPending);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Msg, RecorderText("REC_RECORDING_PENDING"));
+}
+
+// The settings are read again from disk before a run.
+TEST_F(RecorderProgrammingTest, SettingsAreReloadedFirst) {
+    const QString path = Path(QStringLiteral("Motrix3.dat"));
+    const QByteArray key(16, 'k');
+    TDiagFLX settings(path, key);
+    settings.setNrSerie(111);
+    ASSERT_TRUE(settings.SaveToFile());
+    {
+        TDiagFLX other(path, key);
+        other.setNrSerie(222);
+        ASSERT_TRUE(other.SaveToFile());
+    }
+    DiagFLX = &settings;
+    Connect();
+    EXPECT_EQ(Program(Selection()), ProgrammingOutcome::Programmed);
+    DiagFLX = nullptr;
+    EXPECT_EQ(settings.nrSerie(), 222);
 }
 
 TEST_F(RecorderProgrammingTest, TooManyQuestionsAreRefusedBeforeAnyIsAsked) {

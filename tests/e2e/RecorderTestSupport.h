@@ -7,6 +7,7 @@
 #include "data/TextTable.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/io/LineSettle.h"
 #include "recorder/io/RecorderProgress.h"
 #include "recorder/io/RecorderTimeouts.h"
 #include "sim/ScannerSimulator.h"
@@ -90,6 +91,8 @@ public:
         frame.SetValidaFrame(true);
     }
     void TearDown() override {
+        // A settle after a broken transfer would outlive this test's port.
+        StopLineSettle();
         serial.Close();
         if (scanner)
             scanner->Stop();

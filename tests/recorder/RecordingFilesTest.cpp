@@ -74,29 +74,46 @@ TEST_F(RecordingFiles, LoadsAPairWrittenByTheGenerator) {
     EXPECT_EQ(loaded->data.series[1].x.size(), 20u);
 }
 
-TEST_F(RecordingFiles, MissingOrShortConfigurationIsRefusedWithAReason) {
+// Without a usable configuration the recording still loads, with the codes found in its records,
+// and says which configuration it lacks.
+TEST_F(RecordingFiles, AMissingOrShortConfigurationGivesWayToTheCodesInTheRecords) {
+    using ConfigFile = LoadedRecording::ConfigFile;
     struct Case {
-        const char* name;
-        std::size_t cfgBytes; // 0: no configuration file
-        bool loads;
+        const char* vlm;
+        const char* cfg; // written beside it; nullptr for none
+        std::size_t cfgBytes;
+        ConfigFile expected;
+        const char* configPath;
     };
     const Case cases[] = {
-        {"A", 51, true}, {"B", 60, true}, {"C", 50, false}, {"D", 1, false}, {"E", 0, false},
+        {"A.VLM", "A.CFG", 51, ConfigFile::Read, "A.CFG"},
+        {"B.vlm", "B.CFG", 60, ConfigFile::Read, "B.CFG"},
+        {"C.VLM", "C.CFG", 50, ConfigFile::Unusable, "C.CFG"},
+        {"D.vlm", "D.cfg", 1, ConfigFile::Unusable, "D.cfg"},
+        {"E.VLM", nullptr, 0, ConfigFile::Missing, "E.CFG"},
+        {"F.vlm", nullptr, 0, ConfigFile::Missing, "F.cfg"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const recgen::Recording r = Small();
-        Write(QString(c.name) + ".VLM", r.vlm);
-        if (c.cfgBytes > 0) {
+        SCOPED_TRACE(c.vlm);
+        recgen::Recording r = Small();
+        r.cfg[10] = 99; // the file's first slot: 99 in place of 7
+        Write(c.vlm, r.vlm);
+        if (c.cfg) {
             recgen::Bytes cfg = r.cfg;
             cfg.resize(c.cfgBytes, 0xFF);
-            Write(QString(c.name) + ".CFG", cfg);
+            Write(c.cfg, cfg);
         }
         TFrame codec;
         QString reason;
-        const auto loaded = LoadRecording(Path(QString(c.name) + ".VLM"), codec, &reason);
-        EXPECT_EQ(loaded.has_value(), c.loads);
-        EXPECT_EQ(reason.isEmpty(), c.loads) << reason.toStdString();
+        const auto loaded = LoadRecording(Path(c.vlm), codec, &reason);
+        ASSERT_TRUE(loaded) << reason.toStdString();
+        EXPECT_EQ(loaded->configFile, c.expected);
+        EXPECT_EQ(loaded->configPath, Path(c.configPath));
+        EXPECT_EQ(loaded->config.params[0], c.expected == ConfigFile::Read ? 99 : 7);
+        EXPECT_EQ(loaded->config.params[1], 8);
+        EXPECT_FALSE(loaded->config.SlotUsed(2));
+        ASSERT_EQ(loaded->data.series.size(), 2u);
+        EXPECT_EQ(loaded->data.series[1].x.size(), 20u);
     }
 }
 

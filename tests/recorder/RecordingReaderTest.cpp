@@ -74,7 +74,7 @@ struct Case {
     std::function<void(RecordingWriter&)> build;
     std::vector<Points> points;                                      // slots 0, 1, 2
     std::vector<std::pair<std::uint64_t, std::size_t>> batches = {}; // time, fault count
-    int skipped = 0;
+    std::vector<std::uint64_t> skipped = {}; // the time before each damaged stretch
     RecordingEnd end = RecordingEnd::EndOfData;
     bool backwards = false;
 };
@@ -146,18 +146,21 @@ const std::vector<Case>& Cases() {
                  Values(w, {Val(kA, 7, 0x11), Val(kB, 8, 0x55), Val(kC, 9, 0x89)});
              },
          .points = {{{0, 7}}, {{0, 8}}, {{0, 6}, {0, 9}}}},
-        {.name = "a damaged value record is skipped",
+        {.name = "after a damaged value record the reading goes on at the next time mark",
          .build =
              [](RecordingWriter& w) {
+                 w.TimeMark(10);
                  Values(w, {Val(kA, 1)});
                  const std::size_t at = w.Size();
                  Values(w, {Val(kA, 2)});
                  w.CorruptChecksumAt(at);
-                 Values(w, {Val(kA, 3)});
+                 Values(w, {Val(kA, 3)}); // within the stretch
+                 w.TimeMark(20);
+                 Values(w, {Val(kA, 4)});
              },
-         .points = {{{0, 1}, {0, 3}}, {}, {}},
+         .points = {{{10, 1}, {20, 4}}, {}, {}},
          .batches = {},
-         .skipped = 1},
+         .skipped = {10}},
         {.name = "a damaged time mark record is skipped with its mark",
          .build =
              [](RecordingWriter& w) {
@@ -166,36 +169,95 @@ const std::vector<Case>& Cases() {
                  w.TimeMark(20);
                  w.CorruptChecksumAt(at);
                  Values(w, {Val(kA, 1)});
+                 w.TimeMark(30);
+                 Values(w, {Val(kA, 2)});
              },
-         .points = {{{10, 1}}, {}, {}},
+         .points = {{{30, 2}}, {}, {}},
          .batches = {},
-         .skipped = 1},
-        {.name = "a damaged end of faults is skipped with its mark; the faults join the next batch",
+         .skipped = {10}},
+        {.name = "a damaged end of faults: the faults gathered before it join the next batch",
          .build =
              [](RecordingWriter& w) {
+                 w.TimeMark(5);
                  MixedFaults(w);
                  const std::size_t at = w.Size();
                  w.FaultsDone(30);
                  w.CorruptChecksumAt(at);
+                 w.TimeMark(35);
                  Values(w, {Val(kA, 1)});
                  w.FaultKind2(0x01, 0x02);
                  w.FaultsDone(40);
              },
-         .points = {{{0, 1}}, {}, {}},
-         .batches = {{0, 6}},
-         .skipped = 1},
+         .points = {{{35, 1}}, {}, {}},
+         .batches = {{35, 6}},
+         .skipped = {5}},
         {.name = "a damaged fault record adds no fault",
          .build =
              [](RecordingWriter& w) {
+                 w.TimeMark(1);
                  const std::size_t at = w.Size();
                  w.FaultKind2(0x01, 0x02);
                  w.CorruptChecksumAt(at);
+                 w.TimeMark(2);
                  w.FaultKind2(0x03, 0x04);
                  w.FaultsDone(5);
              },
          .points = {{}, {}, {}},
-         .batches = {{0, 1}},
-         .skipped = 1},
+         .batches = {{2, 1}},
+         .skipped = {1}},
+        {.name = "a length of zero in the middle: the reading goes on at the next time mark",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 const std::uint8_t zeros[] = {0, 0, 0, 0};
+                 w.Raw(zeros);
+                 w.TimeMark(7);
+                 Values(w, {Val(kA, 2)});
+             },
+         .points = {{{0, 1}, {7, 2}}, {}, {}},
+         .batches = {},
+         .skipped = {0}},
+        {.name = "a time mark counts only with a good frame after it; one stretch up to it",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 const std::uint8_t zero[] = {0};
+                 w.Raw(zero);
+                 w.TimeMark(5);
+                 const std::size_t at = w.Size();
+                 Values(w, {Val(kA, 2)});
+                 w.CorruptChecksumAt(at);
+                 w.TimeMark(6);
+                 Values(w, {Val(kA, 3)});
+             },
+         .points = {{{0, 1}, {6, 3}}, {}, {}},
+         .batches = {},
+         .skipped = {0}},
+        {.name = "without a valid record after it the stretch runs to the end",
+         .build =
+             [](RecordingWriter& w) {
+                 w.TimeMark(3);
+                 Values(w, {Val(kA, 1)});
+                 const std::uint8_t zeros[] = {0, 0, 0, 0};
+                 w.Raw(zeros);
+                 Values(w, {Val(kA, 2)});
+                 w.TimeMark(9); // nothing after it
+             },
+         .points = {{{3, 1}}, {}, {}},
+         .batches = {},
+         .skipped = {3}},
+        {.name = "a length past the end with valid records after it is damage, not a cut",
+         .build =
+             [](RecordingWriter& w) {
+                 Values(w, {Val(kA, 1)});
+                 const std::uint8_t longer[] = {0xF0};
+                 w.Raw(longer);
+                 w.TimeMark(4);
+                 Values(w, {Val(kA, 2)});
+             },
+         .points = {{{0, 1}, {4, 2}}, {}, {}},
+         .batches = {},
+         .skipped = {0}},
         {.name = "a record cut short ends the reading",
          .build =
              [](RecordingWriter& w) {
@@ -206,7 +268,7 @@ const std::vector<Case>& Cases() {
              },
          .points = {{{0, 1}}, {}, {}},
          .batches = {},
-         .skipped = 0,
+         .skipped = {},
          .end = RecordingEnd::TruncatedRecord},
         {.name = "a time mark cut short ends the reading",
          .build =
@@ -219,20 +281,8 @@ const std::vector<Case>& Cases() {
              },
          .points = {{{0, 1}}, {}, {}},
          .batches = {},
-         .skipped = 0,
+         .skipped = {},
          .end = RecordingEnd::TruncatedMark},
-        {.name = "a length of zero ends the reading",
-         .build =
-             [](RecordingWriter& w) {
-                 Values(w, {Val(kA, 1)});
-                 const std::uint8_t zeros[] = {0, 0, 0, 0};
-                 w.Raw(zeros);
-                 Values(w, {Val(kA, 2)});
-             },
-         .points = {{{0, 1}}, {}, {}},
-         .batches = {},
-         .skipped = 0,
-         .end = RecordingEnd::ZeroLength},
         {.name = "a time mark going backwards keeps the last time",
          .build =
              [](RecordingWriter& w) {
@@ -247,7 +297,7 @@ const std::vector<Case>& Cases() {
              },
          .points = {{{100, 1}, {100, 2}, {150, 3}}, {}, {}},
          .batches = {{100, 5}},
-         .skipped = 0,
+         .skipped = {},
          .end = RecordingEnd::EndOfData,
          .backwards = true},
         {.name = "an empty file", .build = [](RecordingWriter&) {}, .points = {{}, {}, {}}},
@@ -272,7 +322,10 @@ TEST(RecordingReader, ReadsEachCaseAsExpected) {
         for (const FaultBatch& b : d.faultBatches)
             batches.emplace_back(b.Cronometro, b.faults.size());
         EXPECT_EQ(batches, c.batches);
-        EXPECT_EQ(d.skippedRecords, c.skipped);
+        std::vector<std::uint64_t> skipped;
+        for (const SkippedStretch& stretch : d.skipped)
+            skipped.push_back(stretch.Cronometro);
+        EXPECT_EQ(skipped, c.skipped);
         EXPECT_EQ(d.end, c.end);
         EXPECT_EQ(d.timeWentBackwards, c.backwards);
 
@@ -390,7 +443,7 @@ TEST(RecordingReader, DamagedRecordsAreRefusedEvenWithTheCodecCheckOff) {
     codec.SetValidaFrame(false);
     const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
     EXPECT_TRUE(d.series[0].x.empty());
-    EXPECT_EQ(d.skippedRecords, 1);
+    EXPECT_EQ(d.skipped.size(), 1u);
 }
 
 TEST(RecordingReader, GeneratedRecordingReadsBackSampleForSample) {
@@ -419,8 +472,106 @@ TEST(RecordingReader, GeneratedRecordingReadsBackSampleForSample) {
     ASSERT_EQ(d.faultBatches.size(), 3u);
     EXPECT_EQ(d.faultBatches[0].Cronometro, 19900u);
     EXPECT_EQ(d.faultBatches[0].faults.size(), 5u);
-    EXPECT_EQ(d.skippedRecords, 0);
+    EXPECT_TRUE(d.skipped.empty());
     EXPECT_EQ(d.end, RecordingEnd::EndOfData);
+}
+
+TEST(RecordingReader, EachDamagedStretchSaysWhereItLiesAndHowLongItIs) {
+    RecordingWriter w;
+    w.TimeMark(100);
+    Values(w, {Val(kA, 1)});
+    const std::size_t first = w.Size();
+    const std::uint8_t garbage[] = {0x00, 0x39, 0x12, 0x00, 0xFF, 0x01, 0x39};
+    w.Raw(garbage);
+    const std::size_t firstEnd = w.Size();
+    w.TimeMark(200);
+    Values(w, {Val(kA, 2)});
+    const std::size_t second = w.Size();
+    Values(w, {Val(kA, 3)});
+    w.CorruptChecksumAt(second);
+    w.FaultKind2(0x01, 0x02);
+    const std::size_t secondEnd = w.Size();
+    w.TimeMark(300);
+    Values(w, {Val(kA, 4)});
+
+    TFrame codec;
+    const RecordingData d = ReadRecording(w.Data(), ThreeParams(), codec);
+    ASSERT_EQ(d.skipped.size(), 2u);
+    EXPECT_EQ(d.skipped[0].offset, first);
+    EXPECT_EQ(d.skipped[0].bytes, firstEnd - first);
+    EXPECT_EQ(d.skipped[0].Cronometro, 100u);
+    EXPECT_EQ(d.skipped[1].offset, second);
+    EXPECT_EQ(d.skipped[1].bytes, secondEnd - second);
+    EXPECT_EQ(d.skipped[1].Cronometro, 200u);
+    EXPECT_EQ(PointsOf(d.series[0]), (Points{{100, 1}, {200, 2}, {300, 4}}));
+    EXPECT_EQ(d.end, RecordingEnd::EndOfData);
+}
+
+// One length byte of 0 in the middle of a generated minute costs that one sample, not the
+// half of the recording after it with its fault lists.
+TEST(RecordingReader, AZeroLengthInTheMiddleCostsOneSample) {
+    recgen::RecordingSpec minute;
+    minute.params = {11, 12};
+    minute.seconds = 60;
+    minute.samplesPerSecond = 10;
+    minute.faultEverySeconds = 20;
+    recgen::Recording r = recgen::GenerateRecording(minute);
+    std::size_t at = r.vlm.size() / 2;
+    while (!(r.vlm[at] == 1 && r.vlm[at + 1] == recgen::kTimeMark))
+        ++at;
+    r.vlm[at] = 0;
+
+    TFrame codec;
+    const RecordingData d = ReadRecording(r.vlm, *ParseRecordingConfig(r.cfg), codec);
+    ASSERT_EQ(d.skipped.size(), 1u);
+    EXPECT_EQ(d.skipped[0].offset, at);
+    for (const RecordedSeries& s : d.series)
+        EXPECT_EQ(s.x.size(), 599u);
+    EXPECT_EQ(d.faultBatches.size(), 3u);
+    EXPECT_EQ(d.end, RecordingEnd::EndOfData);
+}
+
+TEST(RecordingReader, ConfigurationFromTheFramesTakesTheCodesInOrderOfAppearance) {
+    struct CodesCase {
+        const char* name;
+        std::function<void(RecordingWriter&)> build;
+        std::vector<std::uint16_t> codes;
+    };
+    const CodesCase cases[] = {
+        {"no records", [](RecordingWriter&) {}, {}},
+        {"first appearance; text values and damaged records do not count",
+         [](RecordingWriter& w) {
+             Values(w, {Val(kB, 0, 0x60)});
+             const std::size_t at = w.Size();
+             Values(w, {Val(kUnknown, 1)});
+             w.CorruptChecksumAt(at);
+             w.TimeMark(1);
+             Values(w, {Val(kC, 1), Val(kA, 2)});
+             Values(w, {Val(kA, 3), Val(kB, 4)});
+         },
+         {kC, kA, kB}},
+        {"at most eight",
+         [](RecordingWriter& w) {
+             for (std::uint16_t code = 1; code <= 10; ++code)
+                 Values(w, {Val(code, 1)});
+         },
+         {1, 2, 3, 4, 5, 6, 7, 8}},
+    };
+    for (const CodesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingWriter w;
+        c.build(w);
+        TFrame codec;
+        const RecordingConfig config = ConfigFromFrames(w.Data(), codec);
+        std::vector<std::uint16_t> codes;
+        for (std::size_t slot = 0; slot < RecordingConfig::kSlots; ++slot)
+            if (config.SlotUsed(slot))
+                codes.push_back(config.params[slot]);
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(config.system, 0);
+        EXPECT_EQ(config.model, 0);
+        EXPECT_EQ(codec.PIDResults.Count(), 0);
+    }
 }
 
 TEST(RecordingConfigRecord, FieldsAreBigEndianAndShortRecordsAreRefused) {
@@ -479,7 +630,7 @@ TEST(RecordingReader, DemoRecordingReadsBackAsTheDemoVehicle) {
         TFrame codec;
         const RecordingData d = ReadRecording(r.vlm, config, codec);
         EXPECT_EQ(d.end, RecordingEnd::EndOfData);
-        EXPECT_EQ(d.skippedRecords, 0);
+        EXPECT_TRUE(d.skipped.empty());
         ASSERT_EQ(d.series.size(), static_cast<std::size_t>(c.parameters));
         for (std::size_t k = 0; k < d.series.size(); ++k) {
             const RecordedSeries& s = d.series[k];

@@ -1,5 +1,6 @@
 // The recording viewer on generated recordings and the demo catalogue: tiles and titles, fault
-// rows, linked zoom and scroll, cursors by time, warnings and errors of the loading.
+// rows, linked zoom and scroll, cursors by time, what the viewer shows under each visual style,
+// warnings, notices and errors of the loading.
 
 #include "data/MessageDlg.h"
 #include "data/ScriptedDialogPresenter.h"
@@ -9,6 +10,7 @@
 #include "recorder/TgraficoFrame.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "tools/recgen/RecordingGenerator.h"
+#include "ui/VisualStyles.h"
 
 #include "motrix3_demo.h"
 
@@ -404,17 +406,28 @@ TEST_F(ViewerTest, EachLinkedActionReplotsATileOnceAndACursorMoveNone) {
     }
 }
 
-TEST_F(ViewerTest, DamagedRecordsAndBackwardTimeAreReportedOnce) {
+TEST_F(ViewerTest, DamageACutEndAndBackwardTimeAreReportedOnce) {
     struct Case {
         const char* name;
         bool damage;
         bool backwards;
-        const char* expected; // part of the warning; nullptr: no warning
+        bool cut;
+        std::vector<const char*> expected; // parts of the warning; none: no warning
+        int points;
     };
     const Case cases[] = {
-        {"clean", false, false, nullptr},
-        {"two damaged records", true, false, "2 registro(s) danificado(s)"},
-        {"time going back twice", false, true, "marca de tempo menor"},
+        {"clean", false, false, false, {}, 6},
+        {"two damaged records",
+         true,
+         false,
+         false,
+         // Each mark and value record: 12 and 13 bytes.
+         {"13 bytes danificados ignorados a partir do byte 37 (após o tempo 100)",
+          "13 bytes danificados ignorados a partir do byte 112 (após o tempo 400)",
+          "Total: 26 bytes ignorados em 2 trecho(s)"},
+         4},
+        {"time going back twice", false, true, false, {"marca de tempo menor"}, 6},
+        {"a cut last record", false, false, true, {"termina num registro cortado"}, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -428,55 +441,208 @@ TEST_F(ViewerTest, DamagedRecordsAndBackwardTimeAreReportedOnce) {
             if (c.damage && (i == 1 || i == 4))
                 w.CorruptChecksumAt(at);
         }
+        if (c.cut) {
+            const std::uint8_t half[] = {0x0A, 0x35, 0x00};
+            w.Raw(half);
+        }
         presenter.messages.clear();
         auto v = Loaded(Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}), w.Take());
-        if (c.expected == nullptr) {
+        // The points still reach the tile, none refused.
+        EXPECT_EQ(v->Graficos[0]->graf01->PointCount(), c.points);
+        if (c.expected.empty()) {
             EXPECT_TRUE(presenter.messages.empty());
             continue;
         }
         ASSERT_EQ(presenter.messages.size(), 1u);
         EXPECT_EQ(presenter.messages[0].DlgType, mtWarning);
-        EXPECT_TRUE(presenter.messages[0].Msg.contains(QString::fromUtf8(c.expected)))
-            << presenter.messages[0].Msg.toStdString();
-        // The points still reach the tile, none refused.
-        EXPECT_EQ(v->Graficos[0]->graf01->PointCount(), c.damage ? 4 : 6);
+        for (const char* part : c.expected)
+            EXPECT_TRUE(presenter.messages[0].Msg.contains(QString::fromUtf8(part)))
+                << presenter.messages[0].Msg.toStdString();
     }
 }
 
-TEST_F(ViewerTest, ALoadingErrorIsReportedAndClosesTheLoadingMessage) {
+// A recording is shown whatever is missing around it: tiles, points and fault rows as far as
+// they go, and one notice line for each thing missing.
+TEST_F(ViewerTest, ARecordingIsShownWhateverIsMissingAroundIt) {
     struct Case {
         const char* name;
-        void (*spoil)(const QString& vlm, TDM& catalogue);
+        std::function<void(const QString& vlm)> spoil;
+        std::vector<const char*> titles; // of the tiles, in order
+        bool limits;                     // from the catalogue
+        const char* faultCode;           // of the first fault row; nullptr: no data at all
+        std::vector<const char*> notices;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
+        {"all there",
+         [](const QString&) {},
+         {"Rotação do motor (rpm)", "Temperatura do motor (°C)", "Tensão da bateria (V)"},
+         true,
+         "P0110",
+         {}},
         {"configuration removed",
-         [](const QString& vlm, TDM&) { QFile::remove(QString(vlm).replace(".VLM", ".CFG")); }},
+         [](const QString& vlm) { QFile::remove(QString(vlm).replace(".VLM", ".CFG")); },
+         {"Parâmetro 1", "Parâmetro 3", "Parâmetro 2"},
+         false,
+         "272",
+         {"Gravação sem configuração: REC.CFG não encontrado"}},
         {"configuration cut short",
-         [](const QString& vlm, TDM&) { QFile::resize(QString(vlm).replace(".VLM", ".CFG"), 20); }},
-        {"recording removed", [](const QString& vlm, TDM&) { QFile::remove(vlm); }},
-        {"catalogue closed", [](const QString&, TDM& db) { db.Close(); }},
+         [](const QString& vlm) { QFile::resize(QString(vlm).replace(".VLM", ".CFG"), 20); },
+         {"Parâmetro 1", "Parâmetro 3", "Parâmetro 2"},
+         false,
+         "272",
+         {"ilegível ou incompleta: REC.CFG"}},
+        {"catalogue closed",
+         [this](const QString&) { catalogue->Close(); },
+         {"Parâmetro 1", "Parâmetro 2", "Parâmetro 3"},
+         false,
+         "272",
+         {"Catálogo indisponível"}},
+        {"no data",
+         [](const QString& vlm) { QFile::resize(vlm, 0); },
+         {"Rotação do motor (rpm)", "Temperatura do motor (°C)", "Tensão da bateria (V)"},
+         true,
+         nullptr,
+         {"A gravação não contém dados."}},
+        {"no data and no configuration",
+         [](const QString& vlm) {
+             QFile::resize(vlm, 0);
+             QFile::remove(QString(vlm).replace(".VLM", ".CFG"));
+         },
+         {},
+         false,
+         nullptr,
+         {"REC.CFG não encontrado", "A gravação não contém dados."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(catalogue->IsOpen() || catalogue->Open());
         const QString vlm =
-            Write(QStringLiteral("ERR"),
-                  Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
-        c.spoil(vlm, *catalogue);
+            Write(QStringLiteral("REC"), Config({1, 2, 3, kNone, kNone, kNone, kNone, kNone}),
+                  StaggeredData());
+        c.spoil(vlm);
         presenter.messages.clear();
-        presenter.windows.clear();
         auto v = Viewer(vlm);
-        const auto before = QApplication::topLevelWidgets().size();
+        ASSERT_TRUE(v->FormShow());
+        EXPECT_TRUE(presenter.messages.empty());
 
-        EXPECT_FALSE(v->FormShow());
-        EXPECT_EQ(presenter.windows.size(), 1u);
-        EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
-        ASSERT_EQ(presenter.messages.size(), 1u);
-        EXPECT_EQ(presenter.messages[0].DlgType, mtError);
-        // Loaded once: a second show does not read again.
-        EXPECT_FALSE(v->FormShow());
-        EXPECT_EQ(presenter.windows.size(), 1u);
+        const std::vector<TgraficoFrame*> tiles = v->Tiles();
+        ASSERT_EQ(tiles.size(), c.titles.size());
+        for (std::size_t k = 0; k < tiles.size(); ++k) {
+            EXPECT_EQ(tiles[k]->graf01->TitleText(), QString::fromUtf8(c.titles[k]));
+            EXPECT_EQ(tiles[k]->graf01->PointCount() > 0, c.faultCode != nullptr);
+            EXPECT_EQ(tiles[k]->Faixa(), c.limits);
+        }
+        if (c.faultCode != nullptr) {
+            ASSERT_EQ(v->LVFalhas->topLevelItemCount(), 2);
+            EXPECT_EQ(v->LVFalhas->topLevelItem(0)->text(1), QString::fromLatin1(c.faultCode));
+        } else {
+            EXPECT_EQ(v->LVFalhas->topLevelItemCount(), 0);
+        }
+
+        EXPECT_EQ(v->lblAviso->isHidden(), c.notices.empty());
+        const QStringList lines = v->lblAviso->text().split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), static_cast<qsizetype>(c.notices.size()));
+        for (std::size_t k = 0; k < c.notices.size(); ++k)
+            EXPECT_TRUE(lines[static_cast<qsizetype>(k)].contains(QString::fromUtf8(c.notices[k])))
+                << lines[static_cast<qsizetype>(k)].toStdString();
     }
+}
+
+TEST_F(ViewerTest, ALoadingErrorIsReportedAndClosesTheLoadingMessage) {
+    const QString vlm =
+        Write(QStringLiteral("ERR"), Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}),
+              StaggeredData());
+    QFile::remove(vlm);
+    presenter.messages.clear();
+    presenter.windows.clear();
+    auto v = Viewer(vlm);
+    const auto before = QApplication::topLevelWidgets().size();
+
+    EXPECT_FALSE(v->FormShow());
+    EXPECT_EQ(presenter.windows.size(), 1u);
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), before);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].DlgType, mtError);
+    // Loaded once: a second show does not read again.
+    EXPECT_FALSE(v->FormShow());
+    EXPECT_EQ(presenter.windows.size(), 1u);
+}
+
+// The brightest pixel of a widget as shown: the colour of a figure on black.
+QColor Brightest(QWidget* w) {
+    const QImage image = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QColor best(Qt::black);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > best.red() + best.green() + best.blue())
+                best = c;
+        }
+    return best;
+}
+
+// The figures keep the colours their tile gives them under every visual style: red beyond the
+// limits, lime within them, and lime and yellow on a tile without limits.
+TEST_F(ViewerTest, FiguresShowTheTilesColoursUnderEveryStyle) {
+    RecordingWriter w;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        w.TimeMark(i * 10);
+        const ParamValue values[] = {Value(1, i == 2 ? 9000 : 800), Value(104, 5000)};
+        w.Values(values);
+    }
+    const Bytes data = w.Take();
+    const QColor red(0xFF, 0, 0), lime(0, 0xFF, 0), yellow(0xFF, 0xFF, 0);
+    const QString styleBefore = ActiveStyleName();
+    for (const QString& style : StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        ASSERT_TRUE(SetActiveStyle(style));
+        auto v = Loaded(Config({1, 104, kNone, kNone, kNone, kNone, kNone, kNone}), data);
+        v->show();
+        QApplication::processEvents();
+        const TgraficoFrame* limited = v->Graficos[0];
+        const TgraficoFrame* free = v->Graficos[1];
+        EXPECT_EQ(Brightest(limited->andAtualGraf01), red);
+        EXPECT_EQ(Brightest(limited->andMaxGraf01), red);
+        EXPECT_EQ(Brightest(limited->andMinGraf01), lime);
+        EXPECT_EQ(Brightest(free->andAtualGraf01), lime);
+        EXPECT_EQ(Brightest(free->andMaxGraf01), yellow);
+        EXPECT_EQ(Brightest(free->andMinGraf01), yellow);
+    }
+    SetActiveStyle(styleBefore);
+    qApp->setStyleSheet(QString());
+}
+
+// One time lies at one x on every tile: the plots share the left margin the widest Y labels
+// need, also once a Y zoom on one tile has widened its labels.
+TEST_F(ViewerTest, AllPlotsStartAtOneX) {
+    RecordingWriter w;
+    for (std::uint64_t i = 0; i < 20; ++i) {
+        w.TimeMark(i * 100);
+        const ParamValue values[] = {Value(1, 800), Value(3, 12.5f), Value(104, 123456)};
+        w.Values(values);
+    }
+    auto v = Loaded(Config({1, 3, 104, kNone, kNone, kNone, kNone, kNone}), w.Take());
+    v->show();
+    auto plotLefts = [&] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        std::vector<int> lefts;
+        for (TgraficoFrame* tile : v->Tiles())
+            lefts.push_back(
+                tile->graf01->mapTo(v.get(), tile->graf01->axisRect()->rect().topLeft()).x());
+        return lefts;
+    };
+    const std::vector<int> before = plotLefts();
+    ASSERT_EQ(before.size(), 3u);
+    EXPECT_EQ(before, std::vector<int>(3, before[0]));
+
+    // The battery's labels grow from "16.000" past the others' widths.
+    TgraficoFrame* battery = v->Graficos[1];
+    for (int i = 0; i < 40; ++i)
+        battery->findChild<QToolButton*>(QStringLiteral("SpeedButton1"))->click();
+    const std::vector<int> after = plotLefts();
+    EXPECT_GT(after[0], before[0]);
+    EXPECT_EQ(after, std::vector<int>(3, after[0]));
 }
 
 TEST_F(ViewerTest, TheWheelScrollsTheTilesByOneIncrement) {

@@ -14,8 +14,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -27,10 +29,15 @@ protected:
         ASSERT_TRUE(home.isValid());
         qputenv("MOTRIX3_HOME", home.path().toUtf8());
         SetActiveStyle(QStringLiteral("Windows"));
+        // Tests click right after a screen is built; the window's guard against double clicks
+        // is tested on its own.
+        doubleClickInterval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(0);
     }
     void TearDown() override {
         window.reset();
         Pump();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(doubleClickInterval);
         qunsetenv("MOTRIX3_HOME");
     }
 
@@ -96,4 +103,5 @@ protected:
 
     QTemporaryDir home;
     std::unique_ptr<TfrmMotrix3> window;
+    int doubleClickInterval = 0;
 };

@@ -21,6 +21,7 @@
 #include <QScrollArea>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -56,6 +57,17 @@ sim::RecordingPair SmallRecording() {
     spec.faultBatchEvery = 150;
     return sim::GenerateRecording(spec);
 }
+
+// A scripted presenter that runs hook whenever a data-entry prompt is up.
+class PromptWatch : public ScriptedDialogPresenter {
+public:
+    DataEntryResult EnterData(const DataEntryRequest& request) override {
+        if (hook)
+            hook();
+        return ScriptedDialogPresenter::EnterData(request);
+    }
+    std::function<void()> hook;
+};
 
 class MainWindowScanner : public MainWindowFixture {
 protected:
@@ -123,7 +135,7 @@ protected:
                SpinUntil([this] { return !window->Detection()->Busy(); });
     }
 
-    ScriptedDialogPresenter presenter;
+    PromptWatch presenter;
     std::unique_ptr<sim::ScannerSimulator> scanner;
 };
 
@@ -176,12 +188,22 @@ TEST_F(MainWindowScanner, ProgrammingWaitsForAPendingRecordingThenWritesTheTicke
     scanner->PutFile({0, sim::kConfigFileName, pair.config});
     presenter.buttons = {1, 1};
     presenter.dataEntries.push_back({1, QStringLiteral("XYZ9876")});
+    // As after an identification: the tile area is disabled during the download and the status
+    // bar refreshed after it.
+    std::optional<bool> tilesDuringDownload;
+    presenter.hook = [&] { tilesDuringDownload = window->ScrollBox->isEnabled(); };
+    const QString firmware = window->SBPanels[3]->text();
+    window->SBPanels[3]->clear();
     ASSERT_TRUE(Programar());
+    presenter.hook = nullptr;
     ASSERT_GE(presenter.messages.size(), 2u);
     EXPECT_EQ(presenter.messages[presenter.messages.size() - 2].Msg,
               RecorderText("REC_RECORDING_PENDING"));
     EXPECT_EQ(Recordings().size(), 2);
     EXPECT_FALSE(ScannerHas(sim::kConfigFileName));
+    EXPECT_EQ(tilesDuringDownload, false);
+    EXPECT_TRUE(window->ScrollBox->isEnabled());
+    EXPECT_EQ(window->SBPanels[3]->text(), firmware);
 
     // Now the configuration goes onto the scanner.
     ASSERT_TRUE(Programar());

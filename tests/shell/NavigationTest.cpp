@@ -8,11 +8,15 @@
 #include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
 #include "shell/TparametroFrame.h"
+#include "ui/ShellPictures.h"
+#include "ui/TfrmTop.h"
 
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStyleHints>
+#include <QTest>
 
 namespace {
 
@@ -94,6 +98,33 @@ TEST_F(Navigation, WalkDownThenBackLevelByLevel) {
     EXPECT_EQ(Children<TMenuItemS1>().size(), 6);
 }
 
+TEST_F(Navigation, NamedHandlersTapTilesAndGoBackLevelByLevel) {
+    Tile<TMenuItemS1>(QStringLiteral("Chevrolet"))->BtnClick();
+    Pump();
+    EXPECT_EQ(window->MState, msGruposModelo);
+    for (const char* caption : {"Onix", " 1.0 Flex"}) {
+        Tile<TMenuItemS2>(QString::fromUtf8(caption))->btnClick();
+        Pump();
+    }
+    Tile<TMenuItemS2>(kOnixSistema)->btnClick();
+    Pump();
+    ASSERT_EQ(window->MState, msSistemaInfo);
+
+    const struct {
+        void (TfrmMotrix3::*handler)();
+        int state;
+    } backs[] = {{&TfrmMotrix3::SistemaInfoClickBack, msSistemas},
+                 {&TfrmMotrix3::SistemaClickBack, msModelos},
+                 {&TfrmMotrix3::ModeloClickBack, msGruposModelo},
+                 {&TfrmMotrix3::GrupoModeloClickBack, msMontadoras}};
+    for (const auto& back : backs) {
+        (window.get()->*back.handler)();
+        Pump();
+        EXPECT_EQ(window->MState, back.state);
+    }
+    EXPECT_EQ(window->id_sistema, 0);
+}
+
 TEST_F(Navigation, HomeFromAnyLevelGoesToTheMakes) {
     TapMake(QStringLiteral("Chevrolet"));
     Tap(QStringLiteral("Onix"));
@@ -139,6 +170,54 @@ TEST_F(Navigation, SecondTapOnAReplacedScreenDoesNothing) {
     window->btnBack->click();
     Pump();
     EXPECT_EQ(window->MState, msGruposModelo);
+}
+
+TEST_F(Navigation, PressesRightAfterARebuildAreDropped) {
+    // A double click on a tile must not land on the tile the next screen puts under the pointer.
+    QStyleHints* hints = QGuiApplication::styleHints();
+    const auto clickChevrolet = [this] {
+        QTest::mouseClick(Tile<TMenuItemS1>(QStringLiteral("Chevrolet"))->Btn, Qt::LeftButton);
+        Pump();
+    };
+    // The make screen was built a moment ago, well within a minute.
+    hints->setMouseDoubleClickInterval(60000);
+    clickChevrolet();
+    EXPECT_EQ(window->MState, msMontadoras);
+
+    hints->setMouseDoubleClickInterval(0);
+    clickChevrolet();
+    EXPECT_EQ(window->MState, msGruposModelo);
+
+    hints->setMouseDoubleClickInterval(60000);
+    QTest::mouseDClick(Tile<TMenuItemS2>(QStringLiteral("Onix"))->btn, Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(window->MState, msGruposModelo);
+}
+
+TEST_F(Navigation, BarPicturesFollowAStyleChangeAtOnce) {
+    const auto image = [](const QIcon& icon, QSize size) {
+        return icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
+    const struct {
+        QAbstractButton* button;
+        const char* picture;
+    } bar[] = {{window->btnMenu, "btnMenu"},
+               {window->btnBack, "btnBack"},
+               {window->btnHome, "btnHome"},
+               {window->frmTop->btnClose, "btnClose"}};
+    for (const char* style : {"Glossy", "Sky", "Glossy", "Windows"}) {
+        window->EstiloChange(QString::fromLatin1(style));
+        for (const auto& b : bar) {
+            const QPixmap expected = ThemedButtonPng(QString::fromLatin1(b.picture));
+            ASSERT_FALSE(expected.isNull()) << b.picture;
+            EXPECT_EQ(image(b.button->icon(), expected.size()),
+                      expected.toImage().convertToFormat(QImage::Format_ARGB32))
+                << style << " " << b.picture;
+        }
+    }
+    // The variants differ, or the comparisons above would prove nothing.
+    EXPECT_NE(ThemedButtonPng(QStringLiteral("btnClose")).toImage(),
+              ShellPng(QStringLiteral("btnCloseW")).toImage());
 }
 
 TEST_F(Navigation, SystemPageHoldsParametersConnectorAndAdapterTiles) {

@@ -3,12 +3,18 @@
 #include "data/ScriptedDialogPresenter.h"
 #include "shell/InfoFrames.h"
 #include "shell/NavigationRules.h"
+#include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
 #include "shell/TparametroFrame.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <functional>
 
 namespace {
 
@@ -113,6 +119,9 @@ TEST_F(Pages, FaultSearchByTypedHexCode) {
         {"0110", "P0110 - Sensor de pressão do coletor - circuito aberto"}, // lower group first
         {"01A2", "P01A2 - Sinal 'alto' do sensor MAP"},
         {"U0100", "U0100 - Comunicação perdida com a central"},
+        // Typed in small letters, searched (and shown) in capitals.
+        {"011a", "P011A - Sensor de posição da borboleta - curto à massa"},
+        {"u0100", "U0100 - Comunicação perdida com a central"},
         {"FFFF", "Falha não encontrada !"},
         {" 0110", "Falha não encontrada !"},
         {"0110 ", "Falha não encontrada !"},
@@ -122,7 +131,7 @@ TEST_F(Pages, FaultSearchByTypedHexCode) {
     };
     for (const Case& c : cases) {
         ScriptedDialogPresenter presenter;
-        frame->edtCodHexa->setText(QString::fromUtf8(c.typed));
+        QTest::keyClicks(frame->edtCodHexa, QString::fromUtf8(c.typed));
         QTest::keyClick(frame->edtCodHexa, Qt::Key_Return);
         Pump();
         ASSERT_EQ(presenter.messages.size(), 1u) << c.typed;
@@ -130,6 +139,74 @@ TEST_F(Pages, FaultSearchByTypedHexCode) {
         EXPECT_EQ(presenter.messages[0].Caption, QStringLiteral("Atenção"));
         EXPECT_EQ(presenter.messages[0].DlgType, 2);
         EXPECT_TRUE(frame->edtCodHexa->text().isEmpty()) << c.typed;
+    }
+}
+
+TEST_F(Pages, ArrowKeysScrollTheTileAreaWhicheverChildHasTheFocus) {
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+    } cases[] = {
+        {"parameter list",
+         [this]() -> QWidget* {
+             OpenSystemPage(101, 101);
+             return window->ParametroFrame()->lv;
+         }},
+        {"hex-code field",
+         [this]() -> QWidget* {
+             OpenInfoPage(101, 101);
+             return Children<TinfoFalhasFrame>().at(0)->edtCodHexa;
+         }},
+    };
+    window->resize(1366, 768);
+    Pump();
+    QScrollBar* bar = window->ScrollBox->horizontalScrollBar();
+    for (const auto& c : cases) {
+        QWidget* focused = c.open();
+        ASSERT_GT(bar->maximum(), 100) << c.name;
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_Right);
+        EXPECT_EQ(bar->value(), 100) << c.name;
+        QTest::keyClick(focused, Qt::Key_Left);
+        EXPECT_EQ(bar->value(), 0) << c.name;
+    }
+}
+
+TEST_F(Pages, FirstAdapterTileWithItsButtonsFitsTheScreen) {
+    const struct {
+        QSize screen;
+        int listWidth; // 0: whatever leaves room for the first adapter tile
+    } cases[] = {
+        {{1920, 1080}, TparametroFrame::kWidth},
+        {{1366, 768}, 0},
+        {{1024, 768}, TparametroFrame::kMinWidth}, // no narrower than that
+    };
+    for (const auto& c : cases) {
+        window->resize(c.screen);
+        Pump();
+        OpenSystemPage(101, 101);
+        const int listWidth = window->ParametroFrame()->width();
+        if (c.listWidth != 0) {
+            EXPECT_EQ(listWidth, c.listWidth) << c.screen.width();
+            continue;
+        }
+        EXPECT_GT(listWidth, TparametroFrame::kMinWidth);
+        EXPECT_LT(listWidth, TparametroFrame::kWidth);
+        // Order and numbering stay: parameters, connector, adapter tiles 0, 1, 2.
+        const auto adapters = Children<TfrmAdaptador>();
+        QList<int> tags;
+        for (const TfrmAdaptador* tile : adapters)
+            tags << tile->Selecao().Tag;
+        ASSERT_EQ(tags, QList<int>({0, 1, 2}));
+        EXPECT_EQ(window->TileArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).at(2),
+                  adapters[0]);
+        QWidget* viewport = window->ScrollBox->viewport();
+        for (QPushButton* button : {adapters[0]->btnDiag, adapters[0]->btnExecutar}) {
+            ASSERT_TRUE(button->isVisible());
+            const QRect shown(button->mapTo(viewport, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(viewport->rect().contains(shown)) << button->text().toStdString();
+            EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+        }
     }
 }
 

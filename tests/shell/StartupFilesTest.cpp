@@ -5,7 +5,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
+
+#include <unistd.h>
 
 namespace {
 
@@ -52,11 +55,48 @@ TEST(ThemeIniFile, MissingFileReadsAsNothingAndWrittenFileReadsBack) {
 
 TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
     QTemporaryDir dir;
-    auto first = AcquireSingleInstanceLock(dir.path());
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(AcquireSingleInstanceLock(dir.path()), nullptr);
-    first.reset();
-    EXPECT_NE(AcquireSingleInstanceLock(dir.path()), nullptr);
+    const QString root = dir.filePath(QStringLiteral("new/Motrix3")); // created when missing
+    auto first = AcquireSingleInstanceLock(root);
+    ASSERT_NE(first.lock, nullptr) << first.error.toStdString();
+    const SingleInstanceLock second = AcquireSingleInstanceLock(root);
+    EXPECT_EQ(second.lock, nullptr);
+    EXPECT_TRUE(second.heldByAnotherCopy);
+    EXPECT_TRUE(second.error.isEmpty());
+    first.lock.reset();
+    EXPECT_NE(AcquireSingleInstanceLock(root).lock, nullptr);
+}
+
+// Only a running copy's lock is a reason to end without a word; a folder that cannot be used is
+// never taken for one.
+TEST(SingleInstanceLock, UnusableFolderIsNotAnotherCopy) {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath(QStringLiteral("file")), "x");
+    const char* const roots[] = {"file", "file/Motrix3"};
+    for (const char* root : roots) {
+        const SingleInstanceLock lock = AcquireSingleInstanceLock(dir.filePath(root));
+        EXPECT_EQ(lock.lock, nullptr) << root;
+        EXPECT_FALSE(lock.heldByAnotherCopy) << root;
+        EXPECT_EQ(lock.error, QStringLiteral("Not a directory")) << root;
+    }
+}
+
+// A read-only folder, also one keeping the lock file of a copy that ended (which QLockFile
+// cannot take over then), is no running copy.
+TEST(SingleInstanceLock, ReadOnlyFolderIsNotAnotherCopy) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root writes into read-only folders";
+    for (const bool leftLock : {false, true}) {
+        QTemporaryDir dir;
+        if (leftLock)
+            WriteFile(dir.filePath(QString::fromLatin1(kLockFileName)),
+                      "999999999\nMotrix3\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        const SingleInstanceLock lock = AcquireSingleInstanceLock(dir.path());
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        EXPECT_EQ(lock.lock, nullptr) << leftLock;
+        EXPECT_FALSE(lock.heldByAnotherCopy) << leftLock;
+        EXPECT_EQ(lock.error, QStringLiteral("Permission denied")) << leftLock;
+    }
 }
 
 TEST(ProgrammingTool, FoundByProcessName) {

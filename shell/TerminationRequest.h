@@ -1,0 +1,28 @@
+#pragma once
+
+// SIGTERM as a Qt signal on the main thread. The handler only writes a byte to a socket pair;
+// a socket notifier on the other end emits Requested() from the event loop.
+
+#include <QObject>
+
+class QSocketNotifier;
+
+class TerminationRequest : public QObject {
+    Q_OBJECT
+public:
+    // Installs the handler; at most one object at a time. The previous handler comes back when
+    // the object goes.
+    explicit TerminationRequest(QObject* parent = nullptr);
+    ~TerminationRequest() override;
+
+    bool Installed() const { return FNotifier != nullptr; }
+
+Q_SIGNALS:
+    void Requested();
+
+private:
+    void Drain();
+
+    int FFds[2] = {-1, -1};
+    QSocketNotifier* FNotifier = nullptr;
+};
