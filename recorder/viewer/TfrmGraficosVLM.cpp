@@ -13,6 +13,7 @@
 #include "ui/ShellGlobals.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
+#include "ui/VisualStyles.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -310,6 +311,11 @@ TgraficoFrame* TfrmGraficosVLM::MakeTile(int codigo, const ParameterInfo& info, 
     tile->SetHandle(reinterpret_cast<quintptr>(this));
     tile->SetisFormated(false);
     tile->SetLanguage(language);
+    // The style sheet gives the tile no colours of its own: the chart takes the style's window
+    // colour, with text that reads on it.
+    const QColor window = ActiveStyleWindowColour();
+    tile->graf01->SetColours(window,
+                             window.lightness() < 128 ? QColor(Qt::white) : QColor(Qt::black));
     if (info.hasLimits) {
         tile->SetFaixa(true);
         tile->SetMin(info.lim_inf);

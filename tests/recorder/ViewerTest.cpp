@@ -612,6 +612,32 @@ TEST_F(ViewerTest, FiguresShowTheTilesColoursUnderEveryStyle) {
     qApp->setStyleSheet(QString());
 }
 
+// A viewer opened after a change of style draws its charts in that style: dark under "Glossy",
+// light under the others.
+TEST_F(ViewerTest, ChartsFollowTheStyleInForceWhenTheViewerOpens) {
+    RecordingWriter w;
+    for (std::uint64_t i = 0; i < 3; ++i) {
+        w.TimeMark(i * 10);
+        const ParamValue values[] = {Value(1, 800)};
+        w.Values(values);
+    }
+    const Bytes data = w.Take();
+    const QString styleBefore = ActiveStyleName();
+    for (const QString& style : StyleNames()) {
+        SCOPED_TRACE(style.toStdString());
+        ASSERT_TRUE(SetActiveStyle(style));
+        auto v = Loaded(Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}), data);
+        v->show();
+        QApplication::processEvents();
+        const QImage chart = v->Graficos[0]->graf01->grab().toImage();
+        const QColor corner = chart.pixelColor(2, 2);
+        EXPECT_EQ(corner.lightness() < 128, style == QStringLiteral("Glossy"))
+            << corner.name().toStdString();
+    }
+    SetActiveStyle(styleBefore);
+    qApp->setStyleSheet(QString());
+}
+
 // One time lies at one x on every tile: the plots share the left margin the widest Y labels
 // need, also once a Y zoom on one tile has widened its labels.
 TEST_F(ViewerTest, AllPlotsStartAtOneX) {
