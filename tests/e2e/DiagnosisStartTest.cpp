@@ -133,30 +133,30 @@ const StartFailure kStartFailures[] = {
 INSTANTIATE_TEST_SUITE_P(Diagnosis, StartFailures, ::testing::ValuesIn(kStartFailures),
                          [](const auto& param) { return std::string(param.param.name); });
 
-TEST_F(DiagnosisFixture, NoScannerPortMeansOneAttemptAndNotFound) {
-    qputenv("MOTRIX3_SCANNER_PORT", QByteArray());
-    settings->setBTCommPort(QString());
-    settings->SaveToFile();
-    Open();
-    ASSERT_TRUE(WaitClosed());
-    int attempts = 0;
-    for (const auto& w : presenter.windows)
-        attempts += w.msg.startsWith(Text("IDS_78"));
-    EXPECT_EQ(attempts, 1);
-    EXPECT_TRUE(presenter.Said(Text("IDS_79")));
-}
-
-TEST_F(DiagnosisFixture, BluetoothPortThatCannotOpenTakesFourAttempts) {
-    qputenv("MOTRIX3_SCANNER_PORT", QByteArray());
-    settings->setBTCommPort(dir.filePath(QStringLiteral("no-such-port")));
-    settings->SaveToFile();
-    Open();
-    ASSERT_TRUE(WaitClosed());
-    int attempts = 0;
-    for (const auto& w : presenter.windows)
-        attempts += w.msg.startsWith(Text("IDS_78"));
-    EXPECT_EQ(attempts, 4);
-    EXPECT_TRUE(presenter.Said(Text("IDS_80")));
+TEST_F(DiagnosisFixture, PortAttemptsWithoutAUsbScanner) {
+    // No USB scanner: without a Bluetooth port one attempt and "not found"; with one that cannot
+    // be opened four attempts and "could not open".
+    struct Case {
+        bool bluetooth;
+        int attempts;
+        const char* textKey;
+    };
+    for (const Case c : {Case{false, 1, "IDS_79"}, Case{true, 4, "IDS_80"}}) {
+        SCOPED_TRACE(c.textKey);
+        qputenv("MOTRIX3_SCANNER_PORT", QByteArray());
+        settings->setBTCommPort(c.bluetooth ? dir.filePath(QStringLiteral("no-such-port"))
+                                            : QString());
+        settings->SaveToFile();
+        presenter.windows.clear();
+        Open();
+        ASSERT_TRUE(WaitClosed());
+        int attempts = 0;
+        for (const auto& w : presenter.windows)
+            attempts += w.msg.startsWith(Text("IDS_78"));
+        EXPECT_EQ(attempts, c.attempts);
+        EXPECT_TRUE(presenter.Said(Text(c.textKey)));
+        screen.reset();
+    }
 }
 
 TEST_F(DiagnosisFixture, OlderScannerWithAdapterErrorGoesOn) {
