@@ -5,6 +5,7 @@
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
+#include "session/SessionSteps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -131,9 +132,7 @@ DiagReader::Next DiagReader::Handle() {
         if (ack)
             break;
         FLinkAnswered = true;
-        FFrame.SetCmd(reqReadEcuId);
-        FFrame.Build();
-        FSerial.Write(FFrame.Frame);
+        WriteRequest(FSerial, FFrame, reqReadEcuId);
         OnUi([this] {
             FHost.ProtocoloAtivo();
             FHost.HabilitaBotoes();
@@ -173,13 +172,8 @@ DiagReader::Next DiagReader::AfterLinkLost(std::uint8_t cmd, bool closeScreen) {
     FSerial.Unlock();
     OnUi([this, cmd] { FHost.ProtocolDialog(cmd); });
     if (FSerial.WaitForLock(FTimeouts.LockMs)) {
-        if (FSerial.Connected()) {
-            FFrame.SetCmd(reqReset);
-            FFrame.Build();
-            FSerial.Write(FFrame.Frame);
-            TBufferCom ackBuf(frameformat::kReceiveBuffer);
-            FSerial.WaitFrame(ackBuf, {reqReset}, true, FTimeouts.ProtocolResetMs);
-        }
+        StepChannel ch = BlockingChannel(FSerial, FFrame);
+        ResetScanner(ch, 1, FTimeouts.ProtocolResetMs);
         FSerial.Unlock();
     }
     if (closeScreen)
@@ -195,9 +189,7 @@ void DiagReader::KeepAliveCheck() {
         break;
     case KeepAliveAction::SendProbe:
         if (FSerial.WaitForLock(FTimeouts.LockMs)) {
-            FFrame.SetCmd(reqKeepAlive);
-            FFrame.Build();
-            FSerial.Write(FFrame.Frame);
+            WriteRequest(FSerial, FFrame, reqKeepAlive);
             FSerial.Unlock();
         }
         break;

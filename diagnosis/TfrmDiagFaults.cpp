@@ -32,9 +32,7 @@ bool TfrmDiag::WriteUnderLock(std::uint8_t cmd) {
     if (!FSerial.WaitForLock(Timeouts.LockMs))
         return false;
     FFrame.Falhas.Clear();
-    FFrame.SetCmd(cmd);
-    FFrame.Build();
-    const bool ok = !FFrame.BuildRefused() && FSerial.Connected() && FSerial.Write(FFrame.Frame);
+    const bool ok = WriteRequest(FSerial, FFrame, cmd);
     FSerial.Unlock();
     return ok;
 }

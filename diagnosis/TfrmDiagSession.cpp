@@ -5,7 +5,6 @@
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "link/FrameCommands.h"
-#include "link/ResponsiveWait.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "ui/SerialDebug.h"
@@ -113,14 +112,9 @@ void TfrmDiag::btnBackClick() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     if (FReader)
         FReader->StopAndWait();
-    if (FSerial.Connected()) {
-        FFrame.SetCmd(reqReset);
-        FFrame.Build();
-        if (FSerial.Write(FFrame.Frame)) {
-            TBufferCom ack;
-            WaitFrameResponsive(FSerial, ack, {reqReset}, true, Timeouts.BackResetMs);
-        }
-    }
+    // Nothing is written to a port already closed.
+    StepChannel ch = ResponsiveChannel(FSerial, FFrame);
+    ResetScanner(ch, 1, Timeouts.BackResetMs);
     FSerial.Close();
     if (wait != nullptr) {
         wait->close();

@@ -4,6 +4,7 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "link/Windows1252.h"
+#include "session/SessionSteps.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -61,9 +62,7 @@ bool SendMessageAnswer(TSerial& serial, TFrame& frame, std::optional<int> resp, 
         return false;
     if (resp)
         frame.SetDiagMsgResp(*resp);
-    frame.SetCmd(reqMessageAnswer);
-    frame.Build();
-    const bool ok = !frame.BuildRefused() && serial.Connected() && serial.Write(frame.Frame);
+    const bool ok = WriteRequest(serial, frame, reqMessageAnswer);
     serial.Unlock();
     return ok;
 }

@@ -44,12 +44,16 @@ StepResult Ended(StepChannel& ch, StepResult otherwise) {
 
 } // namespace
 
-bool WriteRequest(StepChannel& ch, std::uint8_t cmd) {
-    ch.frame.SetCmd(cmd);
-    ch.frame.Build();
-    if (ch.frame.BuildRefused())
+bool WriteRequest(TSerial& serial, TFrame& frame, std::uint8_t cmd) {
+    frame.SetCmd(cmd);
+    frame.Build();
+    if (frame.BuildRefused())
         return false;
-    return ch.serial.Connected() && ch.serial.Write(ch.frame.Frame);
+    return serial.Connected() && serial.Write(frame.Frame);
+}
+
+bool WriteRequest(StepChannel& ch, std::uint8_t cmd) {
+    return WriteRequest(ch.serial, ch.frame, cmd);
 }
 
 StepResult ResetScanner(StepChannel& ch, int tries, int ms) {

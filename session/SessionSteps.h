@@ -24,6 +24,7 @@ enum class StepResult {
 // Sets the codec's command, builds the request and writes it. False, writing nothing, when the
 // request's payload cannot be built from its fields or the port is closed.
 bool WriteRequest(StepChannel& ch, std::uint8_t cmd);
+bool WriteRequest(TSerial& serial, TFrame& frame, std::uint8_t cmd);
 
 // Up to `tries` resets, each awaiting its acknowledgement for ms.
 StepResult ResetScanner(StepChannel& ch, int tries, int ms);

@@ -11,6 +11,7 @@
 #include "recorder/io/RecorderProgress.h"
 #include "recorder/io/RecorderTimeouts.h"
 #include "sim/ScannerSimulator.h"
+#include "tests/common/PromptHook.h"
 #include "tests/common/SpinUntil.h"
 
 #include <gtest/gtest.h>
@@ -147,17 +148,7 @@ public:
     std::unique_ptr<sim::ScannerSimulator> scanner;
 };
 
-// A scripted presenter whose data-entry prompts run hook while they are up, as a modal dialog's
-// event loop runs timers, device events and posted events.
-class PromptHook : public ScriptedDialogPresenter {
-public:
-    DataEntryResult EnterData(const DataEntryRequest& request) override {
-        if (hook)
-            hook();
-        return ScriptedDialogPresenter::EnterData(request);
-    }
-    std::function<void()> hook;
-};
+using testsupport::PromptHook;
 
 // Stands in for the scanner's answer to one request: the scanner's own answer to the nth (from 0)
 // request cmd is withheld, and a frame with the same command and the given payload goes out in

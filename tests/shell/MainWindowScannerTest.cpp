@@ -12,6 +12,7 @@
 #include "shell/scanner/ScannerDetection.h"
 #include "sim/Recording.h"
 #include "sim/ScannerSimulator.h"
+#include "tests/common/PromptHook.h"
 #include "ui/ShellGlobals.h"
 
 #include <QElapsedTimer>
@@ -58,16 +59,7 @@ sim::RecordingPair SmallRecording() {
     return sim::GenerateRecording(spec);
 }
 
-// A scripted presenter that runs hook whenever a data-entry prompt is up.
-class PromptWatch : public ScriptedDialogPresenter {
-public:
-    DataEntryResult EnterData(const DataEntryRequest& request) override {
-        if (hook)
-            hook();
-        return ScriptedDialogPresenter::EnterData(request);
-    }
-    std::function<void()> hook;
-};
+using testsupport::PromptHook;
 
 class MainWindowScanner : public MainWindowFixture {
 protected:
@@ -135,7 +127,7 @@ protected:
                SpinUntil([this] { return !window->Detection()->Busy(); });
     }
 
-    PromptWatch presenter;
+    PromptHook presenter;
     std::unique_ptr<sim::ScannerSimulator> scanner;
 };
 
