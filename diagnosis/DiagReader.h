@@ -49,6 +49,9 @@ public:
 
     // Raises the running flag, then starts the thread: a stop asked for at once still waits.
     void Begin();
+    // For a reader started again after another screen served the port: the link answered long
+    // ago, so its answer is not awaited.
+    void SetLinkAnswered() { FLinkAnswered = true; }
     // Asks the reader to stop and keeps the main thread's events turning (user input excluded)
     // until it has finished the frame in hand and ended. At once when it already ended.
     void StopAndWait();

@@ -4,6 +4,7 @@
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "live/TfrmContinuo.h"
 #include "ui/BackBar.h"
 #include "ui/CheckColumnDelegate.h"
 #include "ui/ShellPictures.h"
@@ -236,6 +237,7 @@ void TfrmDiag::BuildWidgets() {
     params->addLayout(boxes, 1);
     btnContinuo = MakeButton(ParametrosPanel, "btnContinuo");
     params->addWidget(btnContinuo);
+    connect(btnContinuo, &QPushButton::clicked, this, &TfrmDiag::btnContinuoClick);
     connect(LVParamVG, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* item) { LVParamVGClick(item); });
     connect(LVParamSVG, &QTreeWidget::itemClicked, this,

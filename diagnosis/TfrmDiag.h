@@ -24,6 +24,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrmContinuo;
 class TfrmTop;
 class TFrame;
 class TSerial;
@@ -130,6 +131,13 @@ public:
     void btnApagaFalhasClick();
     void btnImprimeFalhasClick();
     void btnSerialDebugClick();
+    // Launches: another screen serves the port while the reader is stopped.
+    void btnContinuoClick();
+    void StopReader();
+    // Starts the reader again after a launch, unless the screen is closing.
+    void RestartReader();
+    // The live parameter screen, made at its first launch.
+    std::unique_ptr<TfrmContinuo> frmContinuo;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -2,6 +2,8 @@
 // loss of the scanner), and leaving the screen.
 #include "diagnosis/TfrmDiag.h"
 
+#include "ui/ScannerMessageView.h"
+
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "link/FrameCommands.h"
@@ -64,31 +66,11 @@ void TfrmDiag::Disconectado() {
 
 void TfrmDiag::ProcessDiagMessages(const ScannerMessage& m) {
     const DialogForReader guard(FInReaderDialog);
-    TiraMsg();
     const ScannerMessageTexts t =
         LookUpScannerMessage(DM != nullptr ? DM->Database() : QSqlDatabase(), m, FLanguage);
-    const QString caption = Text("IDS_131");
-    std::optional<int> resp;
-    if (t.btn1.isEmpty() && t.btn2.isEmpty()) {
-        DiagMsgForm = ShowMessageForm(caption, t.msg, mtInformation);
-        if (DiagMsgForm) {
-            DiagMsgForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            DiagMsgForm->show();
-            DiagMsgForm->raise();
-        }
-        return;
-    }
-    if (!t.btn1.isEmpty() && !t.btn2.isEmpty()) {
-        const int pressed = MessageDlgEx(caption, t.msg, mtInformation, {t.btn1, t.btn2}, 0, 0);
-        if (pressed == 1)
-            resp = m.btn1;
-        else if (pressed == 2)
-            resp = m.btn2;
-    } else {
-        MessageDlgEx(caption, t.msg, mtInformation, {t.btn1.isEmpty() ? t.btn2 : t.btn1}, 0, 0);
-        resp = t.btn1.isEmpty() ? m.btn2 : m.btn1;
-    }
-    SendMessageAnswer(FSerial, FFrame, resp, Timeouts.LockMs);
+    const MessageAnswer answer = PresentScannerMessage(Text("IDS_131"), t, m, DiagMsgForm);
+    if (answer.send)
+        SendMessageAnswer(FSerial, FFrame, answer.resp, Timeouts.LockMs);
 }
 
 void TfrmDiag::RemoveDiagMessages() {

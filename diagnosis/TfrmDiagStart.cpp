@@ -2,6 +2,8 @@
 // the system's questions and the link, then the reader takes over.
 #include "diagnosis/TfrmDiag.h"
 
+#include "ui/ScannerMessageView.h"
+
 #include "data/DialogPresenter.h"
 #include "data/MessageDlg.h"
 #include "data/TDiagFLX.h"
@@ -73,11 +75,7 @@ void TfrmDiag::PoeMsg() {
 }
 
 void TfrmDiag::TiraMsg() {
-    if (DiagMsgForm) {
-        DiagMsgForm->close();
-        delete DiagMsgForm.data();
-    }
-    DiagMsgForm = nullptr;
+    RemoveMessageWindow(DiagMsgForm);
 }
 
 // A step failed: its message for a while, then the screen closes.

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr std::uint8_t kFormatText = 0x6F;
+// A text that never gets a new first chunk stops growing here.
+constexpr qsizetype kMaxTextLength = 1024;
 
 float AsSingle(const TPIDResult& e) {
     const std::uint32_t word = std::uint32_t{e.Value[0]} | (std::uint32_t{e.Value[1]} << 8) |
@@ -78,7 +80,7 @@ void TPIDResultList::Add(int PID, std::uint8_t formatacao,
             e.NewValueStr = false;
             for (int k = 0; k < 3; ++k)
                 e.ValueStr.append(Windows1252Char(Value[static_cast<std::size_t>(k)]));
-        } else {
+        } else if (e.ValueStr.size() < kMaxTextLength) {
             for (std::uint8_t b : Value)
                 e.ValueStr.append(Windows1252Char(b));
             e.NewValueStr = true;
@@ -96,20 +98,11 @@ int TPIDResultList::IndexOf(int PID) const {
     return -1;
 }
 
-double TPIDResultList::AsDouble(int PID) const {
-    const int i = IndexOf(PID);
-    return i < 0 ? 0.0 : static_cast<double>(AsSingle(PIDS[static_cast<std::size_t>(i)]));
+double ResultAsDouble(const TPIDResult& e) {
+    return static_cast<double>(AsSingle(e));
 }
 
-int TPIDResultList::AsInteger(int PID) const {
-    return TruncateToInt(AsDouble(PID));
-}
-
-QString TPIDResultList::AsString(int PID) const {
-    const int i = IndexOf(PID);
-    if (i < 0)
-        return {};
-    const TPIDResult& e = PIDS[static_cast<std::size_t>(i)];
+QString ResultAsString(const TPIDResult& e) {
     switch (e.Formato) {
     case 0x60: {
         QString s;
@@ -141,18 +134,29 @@ QString TPIDResultList::AsString(int PID) const {
     }
 }
 
+double TPIDResultList::AsDouble(int PID) const {
+    const int i = IndexOf(PID);
+    return i < 0 ? 0.0 : ResultAsDouble(PIDS[static_cast<std::size_t>(i)]);
+}
+
+int TPIDResultList::AsInteger(int PID) const {
+    return TruncateToInt(AsDouble(PID));
+}
+
+QString TPIDResultList::AsString(int PID) const {
+    const int i = IndexOf(PID);
+    return i < 0 ? QString() : ResultAsString(PIDS[static_cast<std::size_t>(i)]);
+}
+
 void TPIDResultList::Clear() {
-    // Entries from fUsedEnd on are already free, with any text of theirs emptied.
+    // Entries from fUsedEnd on are already free. A text keeps its entry until the code's next
+    // first chunk, so that a text spread over several value frames arrives whole.
     const int end = fUsedEnd;
     fUsedEnd = 0;
     for (int i = 0; i < end; ++i) {
         TPIDResult& e = PIDS[static_cast<std::size_t>(i)];
-        if (e.Formato != kFormatText) {
+        if (e.Formato != kFormatText)
             e.isUsed = 0;
-        } else if (e.NewValueStr) {
-            e.ValueStr.clear();
-            e.isUsed = 0;
-        }
         if (e.isUsed != 0)
             fUsedEnd = i + 1;
     }

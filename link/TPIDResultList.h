@@ -20,6 +20,10 @@ struct TPIDResult {
     QString UltimoStatusStr;
 };
 
+// One entry read as a number (an IEEE single) or as the text of its format.
+double ResultAsDouble(const TPIDResult& e);
+QString ResultAsString(const TPIDResult& e);
+
 class TPIDResultList {
 public:
     static constexpr int kEntries = 1025;
@@ -38,6 +42,8 @@ public:
     void Clear();
     int Count() const;
     int Dropped() const { return fDropped; }
+    // One past the last entry in use (entries before it may be free).
+    int UsedEnd() const { return fUsedEnd; }
 
     std::array<TPIDResult, kEntries> PIDS{};
 

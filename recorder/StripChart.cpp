@@ -13,6 +13,26 @@ const QColor kValueColour(0x00, 0x80, 0x00);
 const QColor kLimitColour(0xE4, 0xE8, 0x57);
 const QColor kCursorColour(Qt::red);
 
+// Equal values, gaps included.
+bool SameValue(double a, double b) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+// Index of the point whose key is nearest to x (the earlier one on a tie); -1 without points.
+int NearestIndex(const QCPGraphDataContainer& points, double x) {
+    if (points.isEmpty())
+        return -1;
+    const auto begin = points.constBegin();
+    const auto end = points.constEnd();
+    auto it = std::lower_bound(begin, end, x,
+                               [](const QCPGraphData& d, double key) { return d.key < key; });
+    if (it == end)
+        return static_cast<int>(points.size()) - 1;
+    if (it != begin && x - (it - 1)->key <= it->key - x)
+        --it;
+    return static_cast<int>(it - begin);
+}
+
 // The chart's one paint buffer. Cleared with the chart's background when that is opaque, in
 // place of transparency, it is copied onto the widget rather than blended, and nothing under the
 // chart has to be painted first.
@@ -64,6 +84,8 @@ StripChart::StripChart(QWidget* parent) : QCustomPlot(parent) {
     // every column's extremes.
     fValues->setAntialiased(false);
 
+    fChannels.push_back(fValues);
+
     // Every layer in one buffer (see OpaquePaintBuffer); the cursor line is painted over it.
     layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
     mPaintBuffers.clear();
@@ -79,7 +101,7 @@ bool StripChart::AddIndexTime(double x, double value, const LimitValues* limits)
     const auto points = graph(kValueChannel)->data();
     if (std::isnan(x) || (!points->isEmpty() && x < (points->constEnd() - 1)->key))
         return false;
-    points->add(QCPGraphData(x, value));
+    AppendValue(fValues, x, value);
     ExtendLimitLines(x, limits);
     fPending.Take(value);
     fFollowPending = true;
@@ -92,7 +114,10 @@ void StripChart::AddIndexTimes(const QVector<QCPGraphData>& batch, const ValueRa
     if (batch.isEmpty())
         return;
     const auto points = graph(kValueChannel)->data();
-    if (points->isEmpty()) {
+    if (fRunCompression) {
+        for (const QCPGraphData& p : batch)
+            AppendValue(fValues, p.key, p.value);
+    } else if (points->isEmpty()) {
         points->set(batch, true); // shares the vector, no copy
     } else {
         // QCPDataContainer::add(QVector) would put a batch of keys equal to the first point's
@@ -106,6 +131,94 @@ void StripChart::AddIndexTimes(const QVector<QCPGraphData>& batch, const ValueRa
     fPending.Take(values);
     fFollowPending = true;
     replot(rpQueuedReplot);
+}
+
+bool StripChart::AddTimePoint(double x, std::span<const double> values) {
+    if (std::isnan(x) || x < LatestKey())
+        return false;
+    const std::size_t n = std::min(values.size(), fChannels.size());
+    for (std::size_t c = 0; c < n; ++c) {
+        EnvelopeGraph* channel = fChannels[c];
+        double v = values[c];
+        if (!std::isfinite(v)) {
+            if (channel->data()->isEmpty())
+                continue;
+            v = qQNaN();
+        }
+        AppendValue(channel, x, v);
+        fPending.Take(v);
+    }
+    ExtendLimitLines(x, nullptr);
+    fFollowPending = true;
+    replot(rpQueuedReplot);
+    return true;
+}
+
+void StripChart::AppendValue(EnvelopeGraph* channel, double x, double value) {
+    const auto points = channel->data();
+    if (fRunCompression && points->size() >= 2) {
+        auto last = points->end() - 1;
+        if (SameValue(last->value, value) && SameValue((last - 1)->value, value)) {
+            last->key = x;
+            return;
+        }
+    }
+    points->add(QCPGraphData(x, value));
+}
+
+double StripChart::LatestKey() const {
+    double latest = -std::numeric_limits<double>::infinity();
+    for (const EnvelopeGraph* channel : fChannels)
+        if (!channel->data()->isEmpty())
+            latest = std::max(latest, (channel->data()->constEnd() - 1)->key);
+    return latest;
+}
+
+int StripChart::AddValueChannel(const QColor& colour, int width) {
+    auto* channel = new EnvelopeGraph(xAxis, yAxis);
+    channel->setName(QStringLiteral("Valor%1").arg(fChannels.size()));
+    channel->setAdaptiveSampling(true);
+    channel->setAntialiased(false);
+    channel->setPen(QPen(colour, width));
+    fChannels.push_back(channel);
+    ChoosePolylineDrawing();
+    replot(rpQueuedReplot);
+    return static_cast<int>(fChannels.size()) - 1;
+}
+
+void StripChart::SetValuePen(int channel, const QColor& colour, int width) {
+    if (EnvelopeGraph* g = ValueGraph(channel)) {
+        g->setPen(QPen(colour, width));
+        ChoosePolylineDrawing();
+        replot(rpQueuedReplot);
+    }
+}
+
+void StripChart::ChoosePolylineDrawing() {
+    // A wide pen strokes a polyline as one outline, whose filling costs grow with the crossings
+    // of a dense envelope (hundreds of milliseconds with an hour in view); drawn segment by
+    // segment it stays cheap, and its square caps lose no pixel.
+    bool wide = true;
+    for (const EnvelopeGraph* channel : fChannels)
+        wide = wide && channel->pen().widthF() > 1;
+    setPlottingHint(QCP::phFastPolylines, wide);
+}
+
+EnvelopeGraph* StripChart::ValueGraph(int channel) const {
+    if (channel < 0 || channel >= ValueChannelCount())
+        return nullptr;
+    return fChannels[static_cast<std::size_t>(channel)];
+}
+
+int StripChart::ChannelPointCount(int channel) const {
+    const EnvelopeGraph* g = ValueGraph(channel);
+    return g ? g->data()->size() : 0;
+}
+
+double StripChart::ReadingAt(int channel, double x) const {
+    const EnvelopeGraph* g = ValueGraph(channel);
+    const int index = g ? NearestIndex(*g->data(), x) : -1;
+    return index < 0 ? qQNaN() : g->data()->at(index)->value;
 }
 
 void StripChart::ExtendLimitLines(double x, const LimitValues* limits) {
@@ -148,11 +261,21 @@ void StripChart::ResetElapsedStartTime() {
 void StripChart::ClearData() {
     for (int ch = 0; ch < graphCount(); ++ch)
         graph(ch)->data()->clear();
-    fValues->InvalidateEnvelope();
+    for (EnvelopeGraph* channel : fChannels)
+        channel->InvalidateEnvelope();
     fLimitRunOpen = false;
     fPending = {};
     fFollowPending = false;
     fCursorIndex = 0;
+    fCursorX = qQNaN();
+    replot(rpQueuedReplot);
+}
+
+void StripChart::Restart(double span) {
+    ClearData();
+    fMode = Mode::Plot;
+    ResetElapsedStartTime();
+    xAxis->setRange(0, span);
     replot(rpQueuedReplot);
 }
 
@@ -173,18 +296,7 @@ double StripChart::ValueAt(int index) const {
 }
 
 int StripChart::IndexNearest(double x) const {
-    const auto points = graph(kValueChannel)->data();
-    if (points->isEmpty())
-        return -1;
-    const auto begin = points->constBegin();
-    const auto end = points->constEnd();
-    auto it = std::lower_bound(begin, end, x,
-                               [](const QCPGraphData& d, double key) { return d.key < key; });
-    if (it == end)
-        return PointCount() - 1;
-    if (it != begin && x - (it - 1)->key <= it->key - x)
-        --it;
-    return static_cast<int>(it - begin);
+    return NearestIndex(*graph(kValueChannel)->data(), x);
 }
 
 double StripChart::XAxisMin() {
@@ -248,24 +360,49 @@ void StripChart::SetCursorIndex(int index) {
     if (count == 0)
         return;
     index = std::clamp(index, 0, count - 1);
-    if (index == fCursorIndex)
+    if (index == fCursorIndex && !(fRunCompression && std::isnan(fCursorX)))
         return;
     fCursorIndex = index;
+    fCursorX = XAt(index);
     if (CursorShown())
         update(); // the line only: the data stays as drawn
     Q_EMIT CursorChange();
 }
 
+double StripChart::CursorX() const {
+    return fRunCompression ? fCursorX : XAt(fCursorIndex);
+}
+
+void StripChart::SetCursorX(double x) {
+    double first = std::numeric_limits<double>::infinity();
+    for (const EnvelopeGraph* channel : fChannels)
+        if (!channel->data()->isEmpty())
+            first = std::min(first, channel->data()->constBegin()->key);
+    if (std::isinf(first) || std::isnan(x))
+        return;
+    x = std::clamp(x, first, LatestKey());
+    if (x == fCursorX) // a cursor not placed yet (not a number) always moves
+        return;
+    fCursorX = x;
+    fCursorIndex = std::max(0, IndexNearest(x));
+    if (CursorShown())
+        update();
+    Q_EMIT CursorChange();
+}
+
 bool StripChart::CursorShown() const {
-    return fMode == Mode::Cursor && fCursorIndex < PointCount();
+    if (fMode != Mode::Cursor)
+        return false;
+    return fRunCompression ? LatestKey() > -std::numeric_limits<double>::infinity()
+                           : fCursorIndex < PointCount();
 }
 
 void StripChart::DrawCursorLine(QCPPainter& painter) const {
     if (!CursorShown())
         return;
     const QRect area = axisRect()->rect();
-    const double x = xAxis->coordToPixel(XAt(fCursorIndex));
-    if (x < area.left() || x > area.right() + 1)
+    const double x = xAxis->coordToPixel(CursorX());
+    if (!std::isfinite(x) || x < area.left() || x > area.right() + 1)
         return;
     painter.setClipRect(area);
     painter.setAntialiasing(true); // as the chart's items are drawn
@@ -298,6 +435,11 @@ void StripChart::SetTitleText(const QString& text) {
     replot(rpQueuedReplot);
 }
 
+void StripChart::SetTitleFont(const QFont& font) {
+    fTitle->setFont(font);
+    replot(rpQueuedReplot);
+}
+
 void StripChart::SetColours(const QColor& background, const QColor& text) {
     const bool opaque = background.isValid() && background.alpha() == 255;
     setBackground(background);
@@ -317,8 +459,8 @@ void StripChart::SetColours(const QColor& background, const QColor& text) {
 }
 
 void StripChart::SyncRanges() {
-    if (fFollowPending && fMode == Mode::Plot && PointCount() > 0) {
-        const double last = XAt(PointCount() - 1);
+    const double last = LatestKey();
+    if (fFollowPending && fMode == Mode::Plot && std::isfinite(last)) {
         const QCPRange x = xAxis->range();
         if (last > x.upper)
             xAxis->setRange(last - x.size(), last);
@@ -341,6 +483,10 @@ void StripChart::SyncRanges() {
 bool StripChart::MoveCursorToPixel(const QMouseEvent* event) {
     if (fMode != Mode::Cursor || !(event->buttons() & Qt::LeftButton))
         return false;
+    if (fRunCompression) {
+        SetCursorX(xAxis->pixelToCoord(event->position().x()));
+        return true;
+    }
     const int index = IndexNearest(xAxis->pixelToCoord(event->position().x()));
     if (index >= 0)
         SetCursorIndex(index);

@@ -1,5 +1,7 @@
 #include "recorder/TgraficoFrame.h"
 
+#include "recorder/EnvelopeGraph.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -148,7 +150,7 @@ bool TgraficoFrame::AddPoint(double x, double Value) {
     if (fFreeze || !std::isfinite(Value))
         return true;
     const StripChart::LimitValues limits{fMax, fMin};
-    if (!graf01->AddIndexTime(x, Value, fFaixa ? &limits : nullptr))
+    if (!graf01->AddIndexTime(x, Value, LimitBand() ? &limits : nullptr))
         return false;
     fRunning.Take(Value);
     TakeValue(Value);
@@ -194,7 +196,7 @@ bool TgraficoFrame::AddPoints(QVector<QCPGraphData> points) {
         fRunning.Take(values);
         TakeValue(points.constLast().value);
         const StripChart::LimitValues limits{fMax, fMin};
-        graf01->AddIndexTimes(points, values, fFaixa ? &limits : nullptr);
+        graf01->AddIndexTimes(points, values, LimitBand() ? &limits : nullptr);
         ScheduleRefresh();
     }
     return !refused;
@@ -202,7 +204,7 @@ bool TgraficoFrame::AddPoints(QVector<QCPGraphData> points) {
 
 void TgraficoFrame::TakeValue(double Value) {
     fShownCurrent = Value;
-    if (fFaixa)
+    if (LimitBand())
         fCurrentColour = (Value < fMin || Value > fMax) ? kRed : kLime;
 }
 
@@ -222,7 +224,7 @@ void TgraficoFrame::RefreshDisplays() {
     andAtualGraf01->SetNumber(fShownCurrent);
     andMaxGraf01->SetNumber(fRunning.high);
     andMinGraf01->SetNumber(fRunning.low);
-    if (fFaixa) {
+    if (LimitBand()) {
         andAtualGraf01->SetFigureColour(fCurrentColour);
         andMaxGraf01->SetFigureColour(fRunning.high > fMax ? kRed : kLime);
         andMinGraf01->SetFigureColour(fRunning.low >= fMin ? kLime : kRed);
@@ -249,17 +251,51 @@ void TgraficoFrame::SetDisplayPrecision(int decimals) {
 void TgraficoFrame::SetMax(double x) {
     fMax = x;
     fMaxSet = true;
-    vGraf01Sup->SetNumber(x);
     fFaixa = true;
+    ShowLimits();
     ApplyLimitRange();
 }
 
 void TgraficoFrame::SetMin(double x) {
     fMin = x;
     fMinSet = true;
-    vGraf01Inf->SetNumber(x);
     fFaixa = true;
+    ShowLimits();
     ApplyLimitRange();
+}
+
+void TgraficoFrame::SetFaixa(bool on) {
+    fFaixa = on;
+    ShowLimits();
+}
+
+void TgraficoFrame::ShowLimits() {
+    if (LimitBand()) {
+        vGraf01Sup->SetNumber(fMax);
+        vGraf01Inf->SetNumber(fMin);
+    } else {
+        vGraf01Sup->Clear();
+        vGraf01Inf->Clear();
+    }
+}
+
+void TgraficoFrame::Restart() {
+    graf01->Restart(graf01->XAxisMax() - graf01->XAxisMin());
+    fRunning = {};
+    fShownCurrent = 0;
+    fCurrentColour = kLime;
+    for (ValueDisplay* d : {andMaxGraf01, andAtualGraf01, andMinGraf01})
+        d->Clear();
+    andAtualGraf01->SetFigureColour(kLime);
+    andMaxGraf01->SetFigureColour(kYellow);
+    andMinGraf01->SetFigureColour(kYellow);
+    if (fFaixa)
+        ApplyLimitRange();
+}
+
+void TgraficoFrame::SetLineWidth(int width) {
+    const QColor colour = graf01->ValueGraph(StripChart::kValueChannel)->pen().color();
+    graf01->SetValuePen(StripChart::kValueChannel, colour, width);
 }
 
 void TgraficoFrame::ApplyLimitRange() {

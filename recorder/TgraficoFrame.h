@@ -59,7 +59,10 @@ public:
     double Max() const { return fMax; }
     void SetMax(double x);
     bool Faixa() const { return fFaixa; }
-    void SetFaixa(bool on) { fFaixa = on; }
+    void SetFaixa(bool on);
+    // The limit lines, the limit displays and the red figures need limits that differ: equal
+    // ones (a parameter without limits is given 0 and 0) draw no band and never show red.
+    bool LimitBand() const { return fFaixa && fMin != fMax; }
     int Precisao() const { return fPrecisao; }
     void SetPrecisao(int n);
     bool Freeze() const { return fFreeze; }
@@ -78,6 +81,12 @@ public:
     bool HasPoints() const { return fRunning.any; }
     double RunningMax() const { return fRunning.high; }
     double RunningMin() const { return fRunning.low; }
+
+    // No points, no running values, blank displays, a new time origin, plot mode and the X axis
+    // back to [0, its span]; limits, freeze and sampling are left as they are.
+    void Restart();
+    // Width of the value line in pixels.
+    void SetLineWidth(int width);
 
     // Captions in language 1 (Portuguese), 2 (Spanish) or 3 (English).
     void SetLanguage(int language);
@@ -112,6 +121,7 @@ private:
     // taken by the caller).
     void TakeValue(double Value);
     void ApplyLimitRange();
+    void ShowLimits();
     void ScheduleRefresh();
     void SetDisplayPrecision(int decimals);
     void Post(Message message, qint64 lParam);

@@ -33,13 +33,25 @@ void ValueDisplay::SetFigureColour(const QColor& colour) {
     if (colour == fColour && !styleSheet().isEmpty())
         return;
     fColour = colour;
+    ApplyColours();
+}
+
+void ValueDisplay::SetBackgroundColour(const QColor& colour) {
+    if (colour == fBackground)
+        return;
+    fBackground = colour;
+    ApplyColours();
+}
+
+void ValueDisplay::ApplyColours() {
     QPalette p = palette();
-    p.setColor(QPalette::Window, Qt::black);
-    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Window, fBackground);
+    p.setColor(QPalette::WindowText, fColour);
     setPalette(p);
     // A style sheet's text colour (the visual styles colour every widget's text) would win over
     // the palette; the display's own sheet wins over theirs.
-    setStyleSheet(QStringLiteral("color: %1; background-color: #000000;").arg(colour.name()));
+    setStyleSheet(
+        QStringLiteral("color: %1; background-color: %2;").arg(fColour.name(), fBackground.name()));
 }
 
 void ValueDisplay::Show() {

@@ -1,6 +1,6 @@
 #pragma once
 
-// A number display of the chart tile: a figure with a fixed number of decimals on black.
+// A number display: a figure with a fixed number of decimals, on black unless told otherwise.
 
 #include <QColor>
 #include <QLabel>
@@ -21,12 +21,16 @@ public:
 
     QColor FigureColour() const { return fColour; }
     void SetFigureColour(const QColor& colour);
+    QColor BackgroundColour() const { return fBackground; }
+    void SetBackgroundColour(const QColor& colour);
 
 private:
     void Show();
+    void ApplyColours();
 
     double fNumber = 0;
     bool fHasNumber = false;
     int fPrecision = 2;
     QColor fColour;
+    QColor fBackground = Qt::black;
 };

@@ -47,14 +47,17 @@ std::vector<SimOutput> FaultInjector::Apply(std::uint8_t request, std::vector<Si
     return answers;
 }
 
-SimOutput FaultInjector::Garbage(const FaultRule& rule) {
-    SimOutput g{SimOutput::Kind::Garbage, {}, 0, {}};
-    const int n = rule.amount > 0 ? rule.amount : 7;
-    for (int i = 0; i < n; ++i) {
+Bytes FaultInjector::GarbageBytes(int count) {
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) {
         const auto b = static_cast<std::uint8_t>(0xA5 + i * 37);
-        g.bytes.push_back(b == 0 ? 1 : b); // never a zero byte
+        bytes.push_back(b == 0 ? 1 : b);
     }
-    return g;
+    return bytes;
+}
+
+SimOutput FaultInjector::Garbage(const FaultRule& rule) {
+    return {SimOutput::Kind::Garbage, GarbageBytes(rule.amount > 0 ? rule.amount : 7), 0, {}};
 }
 
 SimOutput FaultInjector::Replacement(const FaultRule& rule, int delayMs) {

@@ -16,6 +16,8 @@ class FaultInjector {
 public:
     void AddRule(const FaultRule& rule);
     void AddTransferFault(const TransferFault& fault);
+    // count bytes that are no frame (none of them zero, so none reads as an empty frame).
+    static Bytes GarbageBytes(int count);
 
     // The answers to request after the rules that match it. notes receives one line per fault
     // applied, for the transcript.

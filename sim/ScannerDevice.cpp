@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstring>
-#include <numbers>
 
 namespace sim {
 
@@ -175,6 +172,28 @@ void ScannerDevice::ResetLink() {
     state_.streaming = false;
     state_.streamParameters.clear();
     timed_.clear();
+    streamClock_.reset();
+    stopAt_.reset();
+    pauseNoted_ = false;
+}
+
+void ScannerDevice::SortTimed() {
+    std::stable_sort(timed_.begin(), timed_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+void ScannerDevice::PlanFromStream(Clock::time_point now) {
+    streamClock_ = now;
+    for (const SimMessage& m : scenario_.messages)
+        if (m.fromStream)
+            timed_.emplace_back(now + std::chrono::milliseconds(m.afterLinkMs), MessageFrame(m));
+    for (const SimEvent& e : scenario_.events)
+        if (e.fromStream)
+            timed_.emplace_back(now + std::chrono::milliseconds(e.afterLinkMs), EventFrame(e));
+    if (scenario_.hangUpAfterStreamMs >= 0)
+        timed_.emplace_back(now + std::chrono::milliseconds(scenario_.hangUpAfterStreamMs),
+                            SimOutput{SimOutput::Kind::HangUp, {}, 0, {}});
+    SortTimed();
 }
 
 std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
@@ -240,13 +259,14 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
                 out.push_back(FrameOf(0x1E, page));
             const auto linkAt = now + std::chrono::milliseconds(scenario_.linkDelayMs);
             for (const SimMessage& m : scenario_.messages)
-                timed_.emplace_back(linkAt + std::chrono::milliseconds(m.afterLinkMs),
-                                    MessageFrame(m));
+                if (!m.fromStream)
+                    timed_.emplace_back(linkAt + std::chrono::milliseconds(m.afterLinkMs),
+                                        MessageFrame(m));
             for (const SimEvent& e : scenario_.events)
-                timed_.emplace_back(linkAt + std::chrono::milliseconds(e.afterLinkMs),
-                                    EventFrame(e));
-            std::stable_sort(timed_.begin(), timed_.end(),
-                             [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (!e.fromStream)
+                    timed_.emplace_back(linkAt + std::chrono::milliseconds(e.afterLinkMs),
+                                        EventFrame(e));
+            SortTimed();
         }
         return out;
     }
@@ -346,7 +366,7 @@ std::vector<SimOutput> ScannerDevice::LinkRequest(std::uint8_t cmd,
         const std::uint16_t code = Word(payload, 2);
         const bool known = std::any_of(scenario_.parameters.begin(), scenario_.parameters.end(),
                                        [code](const SimParameter& p) { return p.code == code; });
-        if (!known)
+        if (!known || inList(scenario_.refusedParameters, code))
             return {FrameOf(0xF3, WithModel())};
         if (!inList(state_.streamParameters, code))
             state_.streamParameters.push_back(code);
@@ -354,9 +374,21 @@ std::vector<SimOutput> ScannerDevice::LinkRequest(std::uint8_t cmd,
     }
     case 0x31: // start the stream
         state_.streaming = true;
-        streamStart_ = nextStream_ = now_;
+        nextStream_ = now_;
+        stream_.Start(now_);
+        if (!streamClock_)
+            PlanFromStream(now_);
         return {AckOf(cmd)};
     case 0x32:
+        if (state_.streaming && scenario_.stopNeverAcked) {
+            transcript_.AddEvent("0x32 left unacknowledged; the stream goes on");
+            return {};
+        }
+        if (state_.streaming && scenario_.stopLagMs > 0) {
+            if (!stopAt_)
+                stopAt_ = now_ + std::chrono::milliseconds(scenario_.stopLagMs);
+            return {};
+        }
         state_.streaming = false;
         return {AckOf(cmd)};
     case 0x36: // reset the stream's context
@@ -509,23 +541,55 @@ SimOutput ScannerDevice::MessageFrame(const SimMessage& m) const {
     return FrameOf(m.command, p);
 }
 
-Bytes ScannerDevice::StreamFrameRecords(Clock::time_point now, std::size_t from,
-                                        std::size_t count) const {
-    const double t = std::chrono::duration<double, std::milli>(now - streamStart_).count();
-    Bytes p = WithModel();
-    for (std::size_t i = from; i < from + count; ++i) {
-        const std::uint16_t code = state_.streamParameters[i];
-        const auto it = std::find_if(scenario_.parameters.begin(), scenario_.parameters.end(),
-                                     [code](const SimParameter& sp) { return sp.code == code; });
-        const float value = static_cast<float>(
-            it->base + it->amplitude * std::sin(2 * std::numbers::pi * t / it->periodMs));
-        std::uint32_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        PutU16BE(p, code);
-        p.push_back(it->format);
-        PutU32BE(p, bits);
+bool ScannerDevice::StreamRuns() const {
+    return state_.linkActive && state_.streaming && !state_.streamParameters.empty();
+}
+
+std::optional<ScannerDevice::Clock::time_point> ScannerDevice::PauseEnd() const {
+    if (!streamClock_ || scenario_.streamPauseAfterMs < 0 || scenario_.streamPauseMs <= 0)
+        return std::nullopt;
+    return *streamClock_ +
+           std::chrono::milliseconds(scenario_.streamPauseAfterMs + scenario_.streamPauseMs);
+}
+
+bool ScannerDevice::Paused(Clock::time_point now) const {
+    const auto end = PauseEnd();
+    return end && now < *end &&
+           now >= *streamClock_ + std::chrono::milliseconds(scenario_.streamPauseAfterMs);
+}
+
+bool ScannerDevice::FillsLine() const {
+    return scenario_.saturate && StreamRuns() && !Paused(now_);
+}
+
+void ScannerDevice::StreamFrames(Clock::time_point now, std::size_t backlogBytes,
+                                 std::vector<SimOutput>& out) {
+    const bool paused = Paused(now);
+    if (paused && !pauseNoted_) {
+        transcript_.AddEvent("stream paused for " + std::to_string(scenario_.streamPauseMs) +
+                             " ms");
+        pauseNoted_ = true;
     }
-    return p;
+    const auto& codes = state_.streamParameters;
+    if (scenario_.saturate) {
+        std::size_t waiting = backlogBytes;
+        while (!paused && waiting < stream_.NextFrameSize(codes)) {
+            out.push_back(stream_.NextFrame(codes, state_.modelCode, now));
+            waiting += out.back().bytes.size();
+        }
+        return;
+    }
+    if (now < nextStream_)
+        return;
+    const auto interval = std::chrono::milliseconds(scenario_.streamIntervalMs);
+    nextStream_ += interval;
+    if (nextStream_ < now)
+        nextStream_ = now + interval; // fell behind: do not send a burst to catch up
+    if (paused || backlogBytes > kStreamBacklogLimit)
+        return;
+    do
+        out.push_back(stream_.NextFrame(codes, state_.modelCode, now));
+    while (!stream_.AtListStart());
 }
 
 std::vector<SimOutput> ScannerDevice::OnTick(Clock::time_point now, std::size_t backlogBytes) {
@@ -551,19 +615,13 @@ std::vector<SimOutput> ScannerDevice::OnTick(Clock::time_point now, std::size_t 
         out.push_back(std::move(it->second));
     }
     timed_.erase(timed_.begin(), due);
-    if (state_.linkActive && state_.streaming && now >= nextStream_) {
-        const auto interval = std::chrono::milliseconds(scenario_.streamIntervalMs);
-        nextStream_ += interval;
-        if (nextStream_ < now)
-            nextStream_ = now + interval; // fell behind: do not send a burst to catch up
-        constexpr std::size_t kPerFrame = 36;
-        const std::size_t n = state_.streamParameters.size();
-        if (backlogBytes <= kStreamBacklogLimit) {
-            for (std::size_t from = 0; from < n; from += kPerFrame)
-                out.push_back(
-                    FrameOf(0x35, StreamFrameRecords(now, from, std::min(kPerFrame, n - from))));
-        }
+    if (stopAt_ && now >= *stopAt_) {
+        stopAt_.reset();
+        state_.streaming = false;
+        out.push_back(AckOf(0x32));
     }
+    if (StreamRuns())
+        StreamFrames(now, backlogBytes, out);
     return out;
 }
 
@@ -579,8 +637,14 @@ std::optional<ScannerDevice::Clock::time_point> ScannerDevice::NextDue() const {
         earliest(lastInput_ + std::chrono::milliseconds(timeouts_.rawWriteIdleMs));
     for (const auto& t : timed_)
         earliest(t.first);
-    if (state_.linkActive && state_.streaming)
-        earliest(nextStream_);
+    if (stopAt_)
+        earliest(*stopAt_);
+    if (StreamRuns()) {
+        if (!scenario_.saturate)
+            earliest(nextStream_);
+        if (const auto end = PauseEnd(); end && now_ < *end)
+            earliest(*end);
+    }
     return due;
 }
 

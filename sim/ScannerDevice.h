@@ -5,6 +5,7 @@
 
 #include "sim/FaultInjector.h"
 #include "sim/FrameSplitter.h"
+#include "sim/LiveStream.h"
 #include "sim/Scenario.h"
 #include "sim/SimOutput.h"
 #include "sim/Transcript.h"
@@ -48,9 +49,13 @@ public:
 
     std::vector<SimOutput> OnBytes(std::span<const std::uint8_t> bytes, Clock::time_point now);
     // Timed work: the live stream, scheduled messages and events, time-outs of partial input. The
-    // stream skips a beat while more than kStreamBacklogLimit bytes wait to be sent.
+    // stream skips a beat while more than kStreamBacklogLimit bytes wait to be sent; a saturating
+    // stream sends frames until one frame's bytes or more wait.
     std::vector<SimOutput> OnTick(Clock::time_point now, std::size_t backlogBytes);
+    // Due times, apart from a saturating stream's next frame: see FillsLine.
     std::optional<Clock::time_point> NextDue() const;
+    // True while a saturating stream runs: it wants a tick whenever the output has room.
+    bool FillsLine() const;
 
     FaultInjector& Faults() { return faults_; }
     std::optional<Bytes> File(std::uint16_t folder, const std::string& name) const;
@@ -81,8 +86,14 @@ private:
     // What a frame sent on the scanner's own initiative does to its link.
     void Announced(const SimOutput& sent);
     std::vector<SimOutput> FaultFrames() const;
-    Bytes StreamFrameRecords(Clock::time_point now, std::size_t from, std::size_t count) const;
     void ResetLink();
+    // Plans what is timed from the link's first 0x31.
+    void PlanFromStream(Clock::time_point now);
+    void SortTimed();
+    bool StreamRuns() const;
+    bool Paused(Clock::time_point now) const;
+    std::optional<Clock::time_point> PauseEnd() const;
+    void StreamFrames(Clock::time_point now, std::size_t backlogBytes, std::vector<SimOutput>& out);
 
     Scenario scenario_;
     SimTimeouts timeouts_;
@@ -101,8 +112,11 @@ private:
     std::size_t rawExpected_ = 0;
     Bytes rawData_;
 
-    Clock::time_point streamStart_{};
+    LiveStream stream_{scenario_};
     Clock::time_point nextStream_{};
+    std::optional<Clock::time_point> streamClock_; // the link's first 0x31
+    std::optional<Clock::time_point> stopAt_;      // a late acknowledgement of 0x32
+    bool pauseNoted_ = false;
     // Messages and events planned at the link, in time order.
     std::vector<std::pair<Clock::time_point, SimOutput>> timed_;
 };

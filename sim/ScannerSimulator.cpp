@@ -144,6 +144,11 @@ DeviceState ScannerSimulator::State() const {
     return device_.State();
 }
 
+std::vector<ScannerSimulator::Clock::time_point> ScannerSimulator::CounterSentTimes() const {
+    std::lock_guard lock(mu_);
+    return counterSentTimes_;
+}
+
 void ScannerSimulator::Enqueue(std::vector<SimOutput> outs, Clock::time_point) {
     for (SimOutput& o : outs)
         queue_.push_back(Pending{std::move(o), 0, std::nullopt, false});
@@ -159,6 +164,19 @@ std::size_t ScannerSimulator::Backlog() const {
 void ScannerSimulator::Logged(const Pending& p) {
     transcript_.Add(Dir::Out, EntryKindOf(p.out.kind), p.out.bytes,
                     p.out.kind == SimOutput::Kind::Raw ? "file " + p.out.note : p.out.note);
+}
+
+void ScannerSimulator::Written(const Pending& p, Clock::time_point now) {
+    if (!p.out.stream || p.out.kind != SimOutput::Kind::Frame)
+        return;
+    ++streamFramesSent_;
+    if (p.out.counter < 0)
+        return;
+    const auto value = static_cast<std::size_t>(p.out.counter);
+    if (counterSentTimes_.size() <= value)
+        counterSentTimes_.resize(value + 1);
+    if (counterSentTimes_[value] == Clock::time_point{})
+        counterSentTimes_[value] = now;
 }
 
 void ScannerSimulator::DoHangUp() {
@@ -212,8 +230,9 @@ bool ScannerSimulator::Flush(Clock::time_point now) {
             if (paced_)
                 pacer_.Sent(static_cast<std::size_t>(n), now);
         }
-        queue_.pop_front();
         now = Clock::now();
+        Written(p, now);
+        queue_.pop_front();
     }
     return false;
 }
@@ -233,6 +252,8 @@ void ScannerSimulator::Run() {
                 break;
             master = pty_.MasterFd();
             wake = device_.NextDue();
+            if (device_.FillsLine() && queue_.empty())
+                wake = now; // the whole stream went out: the next frame at once
             if (!queue_.empty() && !blocked) {
                 const Pending& head = queue_.front();
                 Clock::time_point t = head.due.value_or(now);

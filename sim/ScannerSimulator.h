@@ -50,6 +50,12 @@ public:
     void PutFile(const SimFile& file);
     DeviceState State() const;
     std::size_t BytesSent() const { return bytesSent_; }
+    // Intact 0x35 frames written to the line in full.
+    std::uint64_t StreamFramesSent() const { return streamFramesSent_; }
+    // When the intact frame that carried each Counter value was written to the line in full,
+    // indexed by the value (the first such frame); time_point{} for a value that never went out
+    // whole.
+    std::vector<std::chrono::steady_clock::time_point> CounterSentTimes() const;
 
 private:
     struct Pending {
@@ -65,6 +71,7 @@ private:
     // Writes what is due; returns true when the port cannot take more bytes now.
     bool Flush(Clock::time_point now);
     void Logged(const Pending& p);
+    void Written(const Pending& p, Clock::time_point now);
     void DoHangUp();
     void Wake();
     std::size_t Backlog() const;
@@ -82,6 +89,8 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> hungUp_{false};
     std::atomic<std::size_t> bytesSent_{0};
+    std::atomic<std::uint64_t> streamFramesSent_{0};
+    std::vector<Clock::time_point> counterSentTimes_; // guarded by mu_
 };
 
 } // namespace sim

@@ -297,24 +297,108 @@ bool ParseFaultRule(Reader& r, FaultRule& f) {
     return true;
 }
 
+// "afterLinkMs", or "afterStreamMs" for a time counted from the link's first 0x31.
+bool ParseWhen(Reader& r, int& afterMs, bool& fromStream) {
+    if (r.Has("afterLinkMs") && r.Has("afterStreamMs"))
+        return r.Fail(QStringLiteral("give \"afterLinkMs\" or \"afterStreamMs\", not both"));
+    fromStream = r.Has("afterStreamMs");
+    return r.Num(fromStream ? "afterStreamMs" : "afterLinkMs", afterMs);
+}
+
 bool ParseEvent(Reader& r, SimEvent& e) {
     std::string payload;
-    r.Only({"command", "afterLinkMs", "payloadHex", "ack"});
+    r.Only({"command", "afterLinkMs", "afterStreamMs", "payloadHex", "ack"});
     if (!r.Has("command"))
         return r.Fail(QStringLiteral("an event needs a \"command\""));
     r.Num("command", e.command);
-    r.Num("afterLinkMs", e.afterLinkMs);
+    ParseWhen(r, e.afterLinkMs, e.fromStream);
     r.Str("payloadHex", payload);
     r.Bool("ack", e.ack);
     if (!r.Ok())
         return false;
     if (e.afterLinkMs < 0)
-        return r.Fail(QStringLiteral("\"afterLinkMs\" must not be negative"));
+        return r.Fail(QStringLiteral("\"%1\" must not be negative")
+                          .arg(QLatin1String(e.fromStream ? "afterStreamMs" : "afterLinkMs")));
     if (e.ack && r.Has("payloadHex"))
         return r.Fail(QStringLiteral("an acknowledgement carries no \"payloadHex\""));
     if (!ParseHex(QString::fromStdString(payload), e.payload) || e.payload.size() > kMaxPayload)
         return r.Fail(QStringLiteral("\"payloadHex\" is not pairs of hexadecimal digits that "
                                      "fit a frame"));
+    return true;
+}
+
+bool ParseParameter(Reader& r, SimParameter& p) {
+    using Wave = SimParameter::Wave;
+    static const std::pair<const char*, Wave> kWaves[] = {
+        {"sine", Wave::Sine}, {"counter", Wave::Counter}, {"constant", Wave::Constant},
+        {"step", Wave::Step}, {"raw", Wave::Raw},         {"text", Wave::Text}};
+    r.Only({"code", "format", "base", "amplitude", "periodMs", "wave", "values", "rawHex", "text",
+            "textInOneFrame"});
+    std::string wave;
+    r.Num("code", p.code);
+    r.Num("format", p.format);
+    r.Num("base", p.base);
+    r.Num("amplitude", p.amplitude);
+    r.Num("periodMs", p.periodMs);
+    r.Str("wave", wave);
+    r.Str("text", p.text);
+    r.Bool("textInOneFrame", p.textInOneFrame);
+    if (!r.Ok())
+        return false;
+    if (p.periodMs <= 0)
+        return r.Fail(QStringLiteral("\"periodMs\" must be above 0"));
+    if (r.Has("wave")) {
+        const auto it = std::find_if(std::begin(kWaves), std::end(kWaves),
+                                     [&](const auto& w) { return wave == w.first; });
+        if (it == std::end(kWaves))
+            return r.Fail(QStringLiteral("unknown wave \"%1\"").arg(QString::fromStdString(wave)));
+        p.wave = it->second;
+    }
+    // JSON has no NaN nor infinity: these come as texts.
+    for (const QJsonValue v : r.Array("values")) {
+        const QString word = v.toString();
+        if (v.isDouble())
+            p.values.push_back(v.toDouble());
+        else if (word == QLatin1String("nan"))
+            p.values.push_back(std::numeric_limits<double>::quiet_NaN());
+        else if (word == QLatin1String("inf") || word == QLatin1String("-inf"))
+            p.values.push_back(word.startsWith(u'-') ? -std::numeric_limits<double>::infinity()
+                                                     : std::numeric_limits<double>::infinity());
+        else
+            return r.Fail(QStringLiteral("\"values\" holds numbers, \"nan\", \"inf\" or "
+                                         "\"-inf\""));
+    }
+    for (const QJsonValue v : r.Array("rawHex")) {
+        Bytes value;
+        if (!v.isString() || !ParseHex(v.toString(), value) || value.size() != 4)
+            return r.Fail(QStringLiteral("\"rawHex\" holds 4 bytes each, as 8 hexadecimal "
+                                         "digits"));
+        p.raw.push_back(std::move(value));
+    }
+    if (p.wave == Wave::Text && p.format != 0x60 && p.format != 0x6F)
+        return r.Fail(QStringLiteral("wave \"text\" needs format 0x60 or 0x6F"));
+    return r.Ok();
+}
+
+bool ParseStreamFault(Reader& r, StreamFault& f) {
+    static const std::pair<const char*, StreamFault::Action> kNames[] = {
+        {"badChecksum", StreamFault::Action::BadChecksum},
+        {"garbage", StreamFault::Action::Garbage},
+        {"halfFrame", StreamFault::Action::HalfFrame}};
+    std::string action;
+    r.Only({"action", "everyN", "amount"});
+    r.Str("action", action);
+    r.Num("everyN", f.everyN);
+    r.Num("amount", f.amount);
+    if (!r.Ok())
+        return false;
+    const auto it = std::find_if(std::begin(kNames), std::end(kNames),
+                                 [&](const auto& n) { return action == n.first; });
+    if (it == std::end(kNames))
+        return r.Fail(QStringLiteral("unknown action \"%1\"").arg(QString::fromStdString(action)));
+    f.action = it->second;
+    if (f.everyN < 1 || f.amount < 1)
+        return r.Fail(QStringLiteral("\"everyN\" and \"amount\" must be 1 or more"));
     return true;
 }
 
@@ -360,7 +444,17 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
               "ecuInfo",
               "faults",
               "parameters",
+              "refusedParameters",
               "streamIntervalMs",
+              "recordsPerFrame",
+              "saturate",
+              "streamTrailingBytes",
+              "streamFaults",
+              "streamPauseAfterMs",
+              "streamPauseMs",
+              "hangUpAfterStreamMs",
+              "stopNeverAcked",
+              "stopLagMs",
               "messages",
               "events",
               "refusedActuators",
@@ -394,20 +488,38 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
     top.Str("ecuId", s.ecuId);
     top.Str("ecuInfo", s.ecuInfo);
     top.Num("streamIntervalMs", s.streamIntervalMs);
+    top.Num("recordsPerFrame", s.recordsPerFrame);
+    top.Bool("saturate", s.saturate);
+    top.Num("streamTrailingBytes", s.streamTrailingBytes);
+    top.Num("streamPauseAfterMs", s.streamPauseAfterMs);
+    top.Num("streamPauseMs", s.streamPauseMs);
+    top.Num("hangUpAfterStreamMs", s.hangUpAfterStreamMs);
+    top.Bool("stopNeverAcked", s.stopNeverAcked);
+    top.Num("stopLagMs", s.stopLagMs);
     top.Num("answerDelayMs", s.answerDelayMs);
     top.Bool("paced", s.paced);
     if (!top.Ok())
         return std::nullopt;
     if (s.streamIntervalMs < 1 || s.linkDelayMs < 0 || s.answerDelayMs < 0 ||
-        s.versionBusyCount < 0) {
+        s.versionBusyCount < 0 || s.streamPauseMs < 0 || s.stopLagMs < 0) {
         top.Fail(QStringLiteral("delays and counts must not be negative"));
         return std::nullopt;
     }
     if (!top.Codes("validParams", s.validParams) ||
         !top.Codes("unavailableRequests", s.unavailableRequests) ||
         !top.Codes("refusedActuators", s.refusedActuators) ||
-        !top.Codes("refusedAdjustments", s.refusedAdjustments))
+        !top.Codes("refusedAdjustments", s.refusedAdjustments) ||
+        !top.Codes("refusedParameters", s.refusedParameters))
         return std::nullopt;
+    if (s.recordsPerFrame < 1 || s.recordsPerFrame > kMaxStreamRecords) {
+        top.Fail(QStringLiteral("\"recordsPerFrame\" must be 1 to %1").arg(kMaxStreamRecords));
+        return std::nullopt;
+    }
+    constexpr int kMaxTrailing = static_cast<int>(kMaxPayload) - 2 - 7; // one record still fits
+    if (s.streamTrailingBytes < 0 || s.streamTrailingBytes > kMaxTrailing) {
+        top.Fail(QStringLiteral("\"streamTrailingBytes\" must be 0 to %1").arg(kMaxTrailing));
+        return std::nullopt;
+    }
     if (s.validParamsPageSize < 1 || s.validParamsPageSize > kMaxValidParamsPageSize) {
         top.Fail(
             QStringLiteral("\"validParamsPageSize\" must be 1 to %1").arg(kMaxValidParamsPageSize));
@@ -440,24 +552,26 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
         ParseEach(top.Array("parameters"), QStringLiteral("parameters"), err,
                   [&](Reader& r) {
                       SimParameter p;
-                      r.Only({"code", "format", "base", "amplitude", "periodMs"});
-                      r.Num("code", p.code);
-                      r.Num("format", p.format);
-                      r.Num("base", p.base);
-                      r.Num("amplitude", p.amplitude);
-                      r.Num("periodMs", p.periodMs);
-                      if (r.Ok() && p.periodMs <= 0)
-                          r.Fail(QStringLiteral("\"periodMs\" must be above 0"));
-                      s.parameters.push_back(p);
-                      return r.Ok();
+                      if (!ParseParameter(r, p))
+                          return false;
+                      s.parameters.push_back(std::move(p));
+                      return true;
+                  }) &&
+        ParseEach(top.Array("streamFaults"), QStringLiteral("streamFaults"), err,
+                  [&](Reader& r) {
+                      StreamFault f;
+                      if (!ParseStreamFault(r, f))
+                          return false;
+                      s.streamFaults.push_back(f);
+                      return true;
                   }) &&
         ParseEach(top.Array("messages"), QStringLiteral("messages"), err,
                   [&](Reader& r) {
                       SimMessage m;
-                      r.Only({"command", "afterLinkMs", "message", "button1", "button2", "time",
-                              "dataSize", "text"});
+                      r.Only({"command", "afterLinkMs", "afterStreamMs", "message", "button1",
+                              "button2", "time", "dataSize", "text"});
                       r.Num("command", m.command);
-                      r.Num("afterLinkMs", m.afterLinkMs);
+                      ParseWhen(r, m.afterLinkMs, m.fromStream);
                       r.Num("message", m.message);
                       r.Num("button1", m.button1);
                       r.Num("button2", m.button2);

@@ -43,23 +43,41 @@ struct SimFault {
     std::uint8_t status = 0, extra = 0;
 };
 
-// A live parameter: the value streamed is base + amplitude * sin(2 pi t / periodMs), sent as an
-// IEEE single with the given format byte.
+// A live parameter and what the stream sends for it, by its wave:
+// - Sine: base + amplitude * sin(2 pi t / periodMs), t from the stream's 0x31.
+// - Constant: base. Step: base in the first half of each periodMs, base + amplitude in the second.
+// - Counter: 0, 1, 2, ... one step per stream frame that carries the parameter (also spoiled ones).
+// - Raw: `raw` (JSON "rawHex": 4 value bytes each, as they go on the wire) or else `values`
+//   (JSON numbers or "nan", "inf", "-inf"), one per frame carrying the parameter, cycled.
+// - Text: `text`; format 0x60 sends 3 characters, 0x6F a first chunk of 3 characters and 0xFF,
+//   then chunks of 4, NUL-padded: all in one frame, or one chunk a frame with !textInOneFrame.
+// Numbers go as the program's codec reads them back: an IEEE single, big-endian, for most
+// formats (also the integer ones 0x81-0x89, the seconds of 0x91, status codes of 0x8F and formats
+// the program does not know); the low byte in the last value byte for the bits of 0x93; for 0x8E
+// the unsigned 32-bit number whose hexadecimal digits the program shows (little-endian).
 struct SimParameter {
+    enum class Wave { Sine, Counter, Constant, Step, Raw, Text };
     std::uint16_t code = 0;
     std::uint8_t format = 0x21;
     double base = 0;
     double amplitude = 0;
     double periodMs = 5000;
+    Wave wave = Wave::Sine;
+    std::vector<double> values{};
+    std::vector<Bytes> raw{};
+    std::string text{};
+    bool textInOneFrame = true;
 };
 
-// A scanner message sent on its own, afterLinkMs after the link became active.
+// A scanner message sent on its own, afterLinkMs after the link became active; with fromStream
+// (JSON "afterStreamMs" instead of "afterLinkMs") that long after the link's first 0x31.
 struct SimMessage {
     std::uint8_t command = 0x52; // 0x52, 0x53, 0x54, 0x56, 0x57 or 0x58
     int afterLinkMs = 500;
     std::uint16_t message = 0, button1 = 0, button2 = 0, time = 0;
     std::uint8_t dataSize = 0;
     std::string text;
+    bool fromStream = false;
 };
 
 // A frame the scanner sends on its own, afterLinkMs after the link became active: any command
@@ -67,11 +85,14 @@ struct SimMessage {
 // payload. Unlike SimMessage, nothing is filled in: the payload is sent as it is. Sending 0x3D,
 // 0x3F or 0x41 ends the scanner's link (the stream stops, requests that need the link get 0x3E);
 // sending 0x40 makes it active again. A reset (0x74) or a new link drops what has not gone out.
+// fromStream counts afterLinkMs from the link's first 0x31 instead (JSON "afterStreamMs"): an
+// acknowledgement of 0x32 nobody asked for, or 0x41 in the middle of the stream.
 struct SimEvent {
     std::uint8_t command = 0x41;
     int afterLinkMs = 500;
     Bytes payload;
     bool ack = false;
+    bool fromStream = false;
 };
 
 // A fault injected into the answers to one request code (or to every request with request -1).
@@ -110,6 +131,15 @@ struct FaultRule {
     Bytes payload = {0x00, 0x00};
 };
 
+// Every everyN-th frame of the live stream (counted from 1) goes out spoiled: with a wrong
+// checksum, cut to its first half, or as `amount` bytes that are no frame in its place.
+struct StreamFault {
+    enum class Action { BadChecksum, Garbage, HalfFrame };
+    Action action = Action::BadChecksum;
+    int everyN = 0;
+    int amount = 8;
+};
+
 // A fault in the raw content of a file sent after 0xB1, at byte atByte of that file.
 struct TransferFault {
     enum class Action { Stall, HangUp, Corrupt };
@@ -121,6 +151,8 @@ struct TransferFault {
 // The most codes one 0x1E page can carry, and the most pages (their count is one byte).
 constexpr int kMaxValidParamsPageSize = static_cast<int>((kMaxPayload - 2) / 2);
 constexpr int kMaxValidParamPages = 255;
+// The most 7-byte records one 0x35 frame carries after the model code.
+constexpr int kMaxStreamRecords = static_cast<int>((kMaxPayload - 2) / 7);
 
 struct Scenario {
     SimIdentity identity;
@@ -142,7 +174,26 @@ struct Scenario {
     std::string ecuInfo = "ME7.5.10\nVW 06A906032";
     std::vector<SimFault> faults;
     std::vector<SimParameter> parameters;
+    std::vector<std::uint16_t> refusedParameters; // 0x30 for these is answered 0xF3
+    // The live stream: every streamIntervalMs all its parameters, recordsPerFrame values (1 to
+    // 36) a 0x35 frame, each frame followed by streamTrailingBytes zero bytes after its records.
+    // A frame ends at the end of the parameter list and never splits the chunks of one text.
+    // saturate sends the next frame whenever less than one frame waits to go out: with paced,
+    // the line is full (443 one-value frames a second); without, as fast as the port takes them.
     int streamIntervalMs = 100;
+    int recordsPerFrame = 36;
+    bool saturate = false;
+    int streamTrailingBytes = 0;
+    std::vector<StreamFault> streamFaults;
+    // Times counted from the link's first 0x31: the stream falls silent for streamPauseMs
+    // from streamPauseAfterMs on, and the line hangs up at hangUpAfterStreamMs (-1: never).
+    int streamPauseAfterMs = -1;
+    int streamPauseMs = 0;
+    int hangUpAfterStreamMs = -1;
+    // 0x32 while streaming: never acknowledged (the stream goes on), or acknowledged stopLagMs
+    // late, the stream going on until then.
+    bool stopNeverAcked = false;
+    int stopLagMs = 0;
     std::vector<SimMessage> messages;
     std::vector<SimEvent> events;
     std::vector<std::uint16_t> refusedActuators;

@@ -2,6 +2,7 @@
 
 #include "sim/SimFrame.h"
 
+#include <cstdint>
 #include <string>
 
 namespace sim {
@@ -14,6 +15,10 @@ struct SimOutput {
     Bytes bytes;
     int delayMs = 0;
     std::string note; // the file name for Raw; free text otherwise
+    // A live-stream frame (also when spoiled), and the value of the first Counter parameter in
+    // it (-1: none).
+    bool stream = false;
+    std::int64_t counter = -1;
 
     static SimOutput Of(Bytes frame, int delayMs = 0) {
         return {Kind::Frame, std::move(frame), delayMs, {}};

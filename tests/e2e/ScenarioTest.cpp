@@ -11,6 +11,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <map>
 
 namespace {
@@ -94,6 +95,74 @@ TEST(Scenario, ReadsEveryPartOfAJsonScenario) {
     EXPECT_EQ(s->transferFaults[0].action, sim::TransferFault::Action::HangUp);
 }
 
+TEST(Scenario, ReadsTheLiveStreamMembers) {
+    const QByteArray json = R"({
+        "parameters": [
+            {"code": 1, "wave": "counter"},
+            {"code": 2, "format": "0x81", "wave": "raw", "values": [12.7, "nan", "inf", "-inf"]},
+            {"code": 3, "format": "0x8E", "wave": "raw", "rawHex": ["0000803F", "12 34 56 78"]},
+            {"code": 4, "format": "0x6F", "wave": "text", "text": "MOTOR", "textInOneFrame": false},
+            {"code": 5, "wave": "step", "base": 1, "amplitude": 2, "periodMs": 100},
+            {"code": 6, "wave": "constant"}, {"code": 7, "wave": "sine"}],
+        "refusedParameters": [9, "0x0A"],
+        "recordsPerFrame": 1, "saturate": true, "streamTrailingBytes": 3,
+        "streamFaults": [{"action": "halfFrame", "everyN": 7},
+                         {"action": "garbage", "everyN": 5, "amount": 3},
+                         {"action": "badChecksum", "everyN": 2}],
+        "streamPauseAfterMs": 1000, "streamPauseMs": 500, "hangUpAfterStreamMs": 4000,
+        "stopNeverAcked": true, "stopLagMs": 300,
+        "messages": [{"command": "0x52", "afterStreamMs": 200, "message": 3}],
+        "events": [{"command": "0x32", "ack": true, "afterStreamMs": 100},
+                   {"command": "0x41", "afterLinkMs": 900}]
+    })";
+    QString error;
+    const auto s = sim::ScenarioFromJson(json, QDir::tempPath(), &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    using Wave = sim::SimParameter::Wave;
+    ASSERT_EQ(s->parameters.size(), 7u);
+    const Wave waves[] = {Wave::Counter, Wave::Raw,      Wave::Raw, Wave::Text,
+                          Wave::Step,    Wave::Constant, Wave::Sine};
+    for (std::size_t i = 0; i < 7; ++i)
+        EXPECT_EQ(s->parameters[i].wave, waves[i]) << i;
+    const auto& values = s->parameters[1].values;
+    ASSERT_EQ(values.size(), 4u);
+    EXPECT_EQ(values[0], 12.7);
+    EXPECT_TRUE(std::isnan(values[1]));
+    EXPECT_EQ(values[2], std::numeric_limits<double>::infinity());
+    EXPECT_EQ(values[3], -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(s->parameters[2].raw,
+              (std::vector<Bytes>{{0x00, 0x00, 0x80, 0x3F}, {0x12, 0x34, 0x56, 0x78}}));
+    EXPECT_EQ(s->parameters[3].text, "MOTOR");
+    EXPECT_FALSE(s->parameters[3].textInOneFrame);
+    EXPECT_TRUE(s->parameters[0].textInOneFrame);
+    EXPECT_EQ(s->refusedParameters, (std::vector<std::uint16_t>{9, 10}));
+    EXPECT_EQ(s->recordsPerFrame, 1);
+    EXPECT_TRUE(s->saturate);
+    EXPECT_EQ(s->streamTrailingBytes, 3);
+    using A = sim::StreamFault::Action;
+    ASSERT_EQ(s->streamFaults.size(), 3u);
+    EXPECT_EQ(s->streamFaults[0].action, A::HalfFrame);
+    EXPECT_EQ(s->streamFaults[0].everyN, 7);
+    EXPECT_EQ(s->streamFaults[1].action, A::Garbage);
+    EXPECT_EQ(s->streamFaults[1].amount, 3);
+    EXPECT_EQ(s->streamFaults[2].action, A::BadChecksum);
+    EXPECT_EQ(s->streamFaults[2].amount, sim::StreamFault{}.amount);
+    EXPECT_EQ(s->streamPauseAfterMs, 1000);
+    EXPECT_EQ(s->streamPauseMs, 500);
+    EXPECT_EQ(s->hangUpAfterStreamMs, 4000);
+    EXPECT_TRUE(s->stopNeverAcked);
+    EXPECT_EQ(s->stopLagMs, 300);
+    ASSERT_EQ(s->messages.size(), 1u);
+    EXPECT_TRUE(s->messages[0].fromStream);
+    EXPECT_EQ(s->messages[0].afterLinkMs, 200);
+    ASSERT_EQ(s->events.size(), 2u);
+    EXPECT_TRUE(s->events[0].fromStream);
+    EXPECT_TRUE(s->events[0].ack);
+    EXPECT_EQ(s->events[0].afterLinkMs, 100);
+    EXPECT_FALSE(s->events[1].fromStream);
+    EXPECT_EQ(s->events[1].afterLinkMs, 900);
+}
+
 TEST(Scenario, RefusesWhatItCannotUse) {
     const struct {
         const char* name;
@@ -129,6 +198,23 @@ TEST(Scenario, RefusesWhatItCannotUse) {
          R"({"faultRules": [{"action": "silence", "answer": "first"}]})", "answer"},
         {"replace without a command byte",
          R"({"faultRules": [{"action": "replace", "amount": 256}]})", "amount"},
+        {"unknown wave", R"({"parameters": [{"wave": "square"}]})", "square"},
+        {"value neither number nor word", R"({"parameters": [{"values": ["NaN"]}]})", "values"},
+        {"raw value not 4 bytes", R"({"parameters": [{"rawHex": ["000080"]}]})", "rawHex"},
+        {"text under a number format", R"({"parameters": [{"wave": "text", "format": 33}]})",
+         "text"},
+        {"no records in a frame", R"({"recordsPerFrame": 0})", "recordsPerFrame"},
+        {"more records than fit", R"({"recordsPerFrame": 37})", "recordsPerFrame"},
+        {"trailing bytes leave no room", R"({"streamTrailingBytes": 246})", "streamTrailingBytes"},
+        {"stream fault never", R"({"streamFaults": [{"action": "garbage", "everyN": 0}]})",
+         "everyN"},
+        {"unknown stream fault", R"({"streamFaults": [{"action": "hangUp", "everyN": 2}]})",
+         "hangUp"},
+        {"negative stop lag", R"({"stopLagMs": -5})", "negative"},
+        {"timed from link and stream",
+         R"({"events": [{"command": 65, "afterLinkMs": 1, "afterStreamMs": 2}]})", "afterStreamMs"},
+        {"event before the stream", R"({"events": [{"command": 65, "afterStreamMs": -1}]})",
+         "afterStreamMs"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -126,15 +126,25 @@ TEST(PIDResultList, TextChunks) {
     }
 }
 
-TEST(PIDResultList, ClearKeepsATextWhoseFirstChunkOnlyArrived) {
+// Each value frame is cleared after it was shown; a text over three or more frames still
+// arrives whole, and only the code's next first chunk starts it again.
+TEST(PIDResultList, ClearKeepsATextUntilItsNextFirstChunk) {
     TPIDResultList list;
     list.Add(1, 0x6F, {0x41, 0x42, 0x43, 0xFF});
     list.Add(2, 0x6F, {0x41, 0x42, 0x43, 0xFF});
     list.Add(2, 0x6F, {0x44, 0x45, 0x46, 0x47});
     list.Clear();
-    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.Count(), 2);
     EXPECT_EQ(list.AsString(1), "ABC");
-    EXPECT_EQ(list.AsString(2), "");
+    EXPECT_EQ(list.AsString(2), "ABCDEFG");
+    list.Add(2, 0x6F, {0x48, 0x49, 0x4A, 0x4B});
+    list.Clear();
+    EXPECT_EQ(list.AsString(2), "ABCDEFGHIJK");
+    list.Add(2, 0x6F, {0x58, 0x59, 0x5A, 0xFF});
+    EXPECT_EQ(list.AsString(2), "XYZ");
+    for (int i = 0; i < 1000; ++i)
+        list.Add(2, 0x6F, {0x41, 0x41, 0x41, 0x41});
+    EXPECT_EQ(list.AsString(2).size(), 1024 + 3);
 }
 
 TEST(PIDResultList, CodeInUseIsPreferredOverAnEarlierFreeSlot) {
@@ -148,6 +158,7 @@ TEST(PIDResultList, CodeInUseIsPreferredOverAnEarlierFreeSlot) {
     EXPECT_EQ(list.AsString(3), "DEFGHIJ");
     EXPECT_EQ(list.PIDS[1].isUsed, 0);
     EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.UsedEnd(), 3);
 }
 
 TEST(PIDResultList, RememberedStatusBelongsToItsCode) {

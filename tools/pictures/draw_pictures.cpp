@@ -1,5 +1,5 @@
 // Draws the program's simple pictures: the message dialog icons, the connector location
-// pictures and the demo adapter pictures.
+// pictures, the value tile's buttons and the demo adapter pictures.
 //
 //   motrix3-drawpictures <resources folder>
 //
@@ -89,6 +89,31 @@ QImage Adapter(int pins, const QColor& colour) {
     return image;
 }
 
+// A small line chart on axes: the value tile's chart mark.
+QImage ChartMark(const QColor& ink) {
+    QImage image = Canvas(24, 24);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawPolyline(QPolygonF({QPointF(3, 3), QPointF(3, 21), QPointF(21, 21)}));
+    p.drawPolyline(QPolygonF({QPointF(6, 17), QPointF(10, 10), QPointF(14, 14), QPointF(20, 5)}));
+    return image;
+}
+
+// A magnifying glass with a plus: the value tile's zoom.
+QImage ZoomGlass(const QColor& ink) {
+    QImage image = Canvas(24, 24);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(ink, 2, Qt::SolidLine, Qt::RoundCap));
+    p.drawEllipse(QRectF(3, 3, 13, 13));
+    p.drawLine(QPointF(9.5, 6.5), QPointF(9.5, 12.5));
+    p.drawLine(QPointF(6.5, 9.5), QPointF(12.5, 9.5));
+    p.setPen(QPen(ink, 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(15, 15), QPointF(21, 21));
+    return image;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +139,13 @@ int main(int argc, char** argv) {
          Save(Location(QStringLiteral("2"), 0.5), img.arg("loc_gen_2")) &&
          Save(Location(QStringLiteral("--"), -1), img.arg("loc_gen___")) &&
          Save(Location(QString(), -1), img.arg("loc_gen_"));
+    const QColor white(255, 255, 255);
+    const QColor black(30, 30, 30);
+    ok = ok && Save(ChartMark(white), img.arg("Chart_24_w")) &&
+         Save(ChartMark(black), img.arg("Chart_24_b")) &&
+         Save(ChartMark(QColor(220, 30, 30)), img.arg("Chart_24_vm")) &&
+         Save(ZoomGlass(white), img.arg("btnZoomContW")) &&
+         Save(ZoomGlass(black), img.arg("btnZoomContB"));
     ok = ok && Save(Adapter(16, QColor(60, 60, 60)), adp.arg("gm16.png")) &&
          Save(Adapter(16, QColor(40, 80, 160)), adp.arg("obd16.png")) &&
          Save(Adapter(3, QColor(170, 30, 30)), adp.arg("fiat3.png")) &&

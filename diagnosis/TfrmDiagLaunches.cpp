@@ -1,0 +1,121 @@
+// The screens the diagnosis screen hands the port to: it stops its reader, fills the other screen
+// from its lists and the catalogue, shows it modally, and starts its reader again.
+#include "diagnosis/TfrmDiag.h"
+
+#include "data/MessageDlg.h"
+#include "data/TDM.h"
+#include "link/TKeepAlive.h"
+#include "live/TfrmContinuo.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+// The reader stays stopped for the span of a launch and runs again on every way out.
+class ReaderPause {
+public:
+    explicit ReaderPause(TfrmDiag& screen) : FScreen(screen) { FScreen.StopReader(); }
+    ~ReaderPause() { FScreen.RestartReader(); }
+    ReaderPause(const ReaderPause&) = delete;
+    ReaderPause& operator=(const ReaderPause&) = delete;
+
+private:
+    TfrmDiag& FScreen;
+};
+
+// A row's caption is its code; one that is not a number has no row in the catalogue.
+std::optional<int> CaptionCode(const QTreeWidgetItem* row) {
+    bool ok = false;
+    const int code = row->text(0).trimmed().toInt(&ok);
+    return ok ? std::optional<int>(code) : std::nullopt;
+}
+
+// The statement of a text-table entry with its %d and %s as bound values.
+QSqlQuery Prepared(const QString& statement, const QVariantList& args) {
+    QString sql = statement;
+    sql.replace(QStringLiteral("%d"), QStringLiteral("?"))
+        .replace(QStringLiteral("%s"), QStringLiteral("?"));
+    QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
+    q.setForwardOnly(true);
+    if (q.prepare(sql)) {
+        for (const QVariant& a : args)
+            q.addBindValue(a);
+        q.exec();
+    }
+    return q;
+}
+
+} // namespace
+
+void TfrmDiag::StopReader() {
+    if (FReader)
+        FReader->StopAndWait();
+    FReader.reset();
+}
+
+void TfrmDiag::RestartReader() {
+    if (FClosing || FState != State::Running)
+        return;
+    FReader = std::make_unique<DiagReader>(FSerial, FFrame, KeepAlive, *this, this, Timeouts);
+    FReader->SetLinkAnswered();
+    FReader->Begin();
+}
+
+void TfrmDiag::btnContinuoClick() {
+    if (FState != State::Running)
+        return;
+    QWidget* wait = ShowMessageForm(Text("IDS_0"), Text("IDS_37"), mtInformation);
+    if (wait != nullptr)
+        wait->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const auto freeWait = [&wait] {
+        if (wait != nullptr) {
+            wait->close();
+            delete wait;
+            wait = nullptr;
+        }
+    };
+    if (DM2 != nullptr)
+        DM2->GravaLog(id_montadora, id_grupomodelo, id_modelo, id_sistema, 2000, QString());
+
+    const ReaderPause pause(*this);
+    if (!frmContinuo)
+        frmContinuo = std::make_unique<TfrmContinuo>(FSerial, FFrame, KeepAlive, this);
+    TfrmContinuo& live = *frmContinuo;
+    live.ClearAllParams();
+    // Ticked rows after the select-all row: the parameters with limits first, then the others.
+    for (int i = 1; i < LVParamVG->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = LVParamVG->topLevelItem(i);
+        if (row->checkState(1) != Qt::Checked)
+            continue;
+        const std::optional<int> code = CaptionCode(row);
+        double low = 0, high = 0;
+        if (code) {
+            QSqlQuery q = Prepared(Text("IDS_25"), {FLanguage, codigo_grupo_visualgraph, *code});
+            if (q.next()) {
+                low = q.value(Text("IDS_26")).toDouble();
+                high = q.value(Text("IDS_27")).toDouble();
+            }
+        }
+        live.AddParamContinuo(code.value_or(0), row->text(1), low, high, true);
+    }
+    for (int i = 1; i < LVParamSVG->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = LVParamSVG->topLevelItem(i);
+        if (row->checkState(1) == Qt::Checked)
+            live.AddParamContinuo(CaptionCode(row).value_or(0), row->text(1), 0, 0, false);
+    }
+    freeWait();
+    if (live.ParamCount() == 0) {
+        MessageDlgEx(Text("IDS_0"), Text("IDS_29"), mtError, {Text("IDS_2")}, 1, 1);
+        return;
+    }
+    live.lblSistema->setText(lblSistema->text());
+    live.setWindowState(Qt::WindowFullScreen);
+    live.exec();
+    LVParamVG->setFocus();
+}

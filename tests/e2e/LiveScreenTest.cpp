@@ -1,0 +1,495 @@
+// The live parameter screen and its chart visits against the simulator: the start's requests,
+// what the tiles show for each value format, the visits, the scanner's messages, the link lost,
+// the stop, the scanner gone, and leaving during the start.
+
+#include "LiveTestSupport.h"
+
+#include "shell/scanner/ScannerDetection.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <thread>
+#include <tuple>
+
+namespace livetest {
+namespace {
+
+using Wave = sim::SimParameter::Wave;
+using Action = sim::FaultRule::Action;
+
+sim::SimMessage StreamMessage(std::uint8_t command, int afterMs, std::uint16_t message = 0,
+                              std::uint16_t button1 = 0, std::uint16_t button2 = 0) {
+    sim::SimMessage m;
+    m.command = command;
+    m.afterLinkMs = afterMs;
+    m.fromStream = true;
+    m.message = message;
+    m.button1 = button1;
+    m.button2 = button2;
+    return m;
+}
+
+sim::SimEvent StreamEvent(std::uint8_t command, int afterMs, bool ack = false) {
+    sim::SimEvent e;
+    e.command = command;
+    e.afterLinkMs = afterMs;
+    e.fromStream = true;
+    e.ack = ack;
+    e.payload = {0x04, 0xB5};
+    return e;
+}
+
+// Four parameters streaming constants; the third is refused.
+sim::Scenario FourParameters() {
+    sim::Scenario s;
+    for (std::uint16_t code : {0x101, 0x102, 0x103, 0x104})
+        s.parameters.push_back(Param(code, 0x21, Wave::Constant, 10));
+    s.refusedParameters = {0x103};
+    s.streamIntervalMs = 50;
+    return s;
+}
+
+std::vector<LiveParam> FourTiles() {
+    return {{0x101, QStringLiteral("Rotação"), 0, 100, true},
+            {0x102, QStringLiteral("Temperatura"), 0, 0, false},
+            {0x103, QStringLiteral("Desconhecido"), 0, 0, false},
+            {0x104, QStringLiteral("Pressão"), 0, 0, false}};
+}
+
+TEST_F(LiveFixture, StartRequestsEachParameterAndMarksTheRefusedOne) {
+    ASSERT_TRUE(StartSession(FourParameters())) << Said();
+    OpenLive(FourTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    const std::vector<int> expected = {0x32, 0x36, 0x30, 0x30, 0x30, 0x30, 0x31};
+    const std::vector<int> sent = LiveRequests();
+    ASSERT_GE(sent.size(), expected.size()) << Said();
+    EXPECT_EQ(std::vector<int>(sent.begin(), sent.begin() + 7), expected) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return Shown(0) == QStringLiteral("10.0"); })) << Said();
+    EXPECT_EQ(Shown(1), QStringLiteral("10.0"));
+    EXPECT_EQ(Shown(2), live->Text("IDS_22"));
+    EXPECT_EQ(Shown(3), QStringLiteral("10.0"));
+    // One row of tiles at 1366 pixels: three fit, the fourth wraps.
+    EXPECT_EQ(Tile(0)->pos(), QPoint(0, 0));
+    EXPECT_EQ(Tile(2)->pos().y(), 0);
+    EXPECT_EQ(Tile(3)->pos(), QPoint(0, Tile(0)->height()));
+
+    live->btnBack->click();
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_FALSE(live->ReaderRunning());
+    const std::vector<int> all = LiveRequests();
+    EXPECT_EQ(std::vector<int>(all.end() - 2, all.end()), (std::vector<int>{0x32, 0x36})) << Said();
+    EXPECT_EQ(live->ParamCount(), 0);
+}
+
+TEST_F(LiveFixture, EachFormatShowsAsTheTileDrawsIt) {
+    struct Case {
+        std::uint16_t code;
+        sim::SimParameter param;
+        QString shown;
+    };
+    const auto raw = [](std::uint16_t code, std::uint8_t format, std::vector<double> values) {
+        sim::SimParameter p = Param(code, format, Wave::Raw);
+        p.values = std::move(values);
+        return p;
+    };
+    const auto text = [](std::uint16_t code, std::uint8_t format, std::string t, bool oneFrame) {
+        sim::SimParameter p = Param(code, format, Wave::Text);
+        p.text = std::move(t);
+        p.textInOneFrame = oneFrame;
+        return p;
+    };
+    sim::SimParameter hex = Param(0x208, 0x8E, Wave::Raw);
+    hex.raw = {{0x12, 0x34, 0x56, 0x78}}; // as sent: the codec keeps them reversed
+    const std::vector<Case> cases = {
+        {0x201, Param(0x201, 0x21, Wave::Constant, 10), QStringLiteral("10.0")},
+        {0x202, raw(0x202, 0x81, {12.7}), QStringLiteral("12")},
+        {0x203, text(0x203, 0x60, "ABC", true), QStringLiteral("ABC")},
+        {0x204, text(0x204, 0x6F, "PARTIDA A FRIO OK", false), QStringLiteral("PARTIDA A FRIO OK")},
+        {0x205, raw(0x205, 0x91, {3725}), QStringLiteral("1:02:05")},
+        {0x206, raw(0x206, 0x8F, {1}), QStringLiteral("Ligado")},
+        {0x207, raw(0x207, 0x07, {1}), QStringLiteral("FORMATO DESC: 7")},
+        {0x208, hex, QStringLiteral("78563412")},
+        {0x209, raw(0x209, 0x21, {std::numeric_limits<double>::quiet_NaN()}), QString()},
+        {0x20A, raw(0x20A, 0x8F, {99}), QString()},
+    };
+    sim::Scenario s;
+    s.streamIntervalMs = 40;
+    s.recordsPerFrame = 4;
+    std::vector<LiveParam> tiles;
+    for (const Case& c : cases) {
+        s.parameters.push_back(c.param);
+        tiles.push_back({c.code, QString::number(c.code, 16), 0, 0, false});
+    }
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(tiles);
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return Shown(0) == cases[0].shown; })) << Said();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].shown.toStdString());
+        const int tile = static_cast<int>(i);
+        EXPECT_TRUE(SpinUntil([&] { return Shown(tile) == cases[i].shown; }, 3000))
+            << "shows [" << Shown(tile).toStdString() << "]";
+    }
+}
+
+TEST_F(LiveFixture, ValuesOutOfTheLimitsShowDarkRedWithTheBarFull) {
+    sim::Scenario s;
+    s.parameters = {Param(0x301, 0x11, Wave::Constant, 150)};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive({{0x301, QStringLiteral("Carga"), 0, 100, true}});
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return Shown(0) == QStringLiteral("150.0"); })) << Said();
+    EXPECT_EQ(Tile(0)->FigureColour(), QColor(0x80, 0, 0));
+    EXPECT_EQ(Tile(0)->BarPosition(), 100.0);
+    EXPECT_EQ(Tile(0)->BarColour(), QColor(0xFF, 0, 0));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chart visits.
+
+sim::Scenario SevenParameters() {
+    sim::Scenario s;
+    for (std::uint16_t code = 0x401; code <= 0x407; ++code)
+        s.parameters.push_back(Param(code, 0x21, Wave::Sine, 50));
+    s.parameters[0].amplitude = 20;
+    s.parameters[1].amplitude = 10;
+    s.streamIntervalMs = 50;
+    return s;
+}
+
+std::vector<LiveParam> SevenTiles() {
+    std::vector<LiveParam> out;
+    for (int code = 0x401; code <= 0x407; ++code)
+        out.push_back({code, QStringLiteral("P%1").arg(code, 0, 16), 0, 100, code == 0x401});
+    return out;
+}
+
+TEST_F(LiveFixture, ChartButtonNeedsOneToSixMarkedTiles) {
+    ASSERT_TRUE(StartSession(SevenParameters())) << Said();
+    OpenLive(SevenTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    live->btnGraficos->click();
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Msg, live->Text("IDS_15"));
+    for (int i = 0; i < 7; ++i)
+        Tile(i)->SetChartMarked(true);
+    live->btnGraficos->click();
+    ASSERT_EQ(presenter.messages.size(), 2u);
+    EXPECT_EQ(presenter.messages[1].Msg, live->Text("IDS_20"));
+    EXPECT_EQ(live->state(), LiveScreen::State::Running);
+    EXPECT_TRUE(live->ReaderRunning());
+}
+
+TEST_F(LiveFixture, VisitChartsTheMarkedTilesAndRearmsTheStream) {
+    ASSERT_TRUE(StartSession(SevenParameters())) << Said();
+    OpenLive(SevenTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    Tile(1)->SetChartMarked(true);
+    Tile(0)->SetChartMarked(true);
+    live->btnCongelar->click(); // frozen before the visit
+    const std::size_t before = LiveRequests().size();
+    bool visited = false;
+    DuringVisit([&](TfrmGraficos& g) {
+        visited = true;
+        EXPECT_EQ(g.ParamsCount(), 2);
+        EXPECT_EQ(g.Param(0).codigo, 0x401);
+        EXPECT_EQ(g.Param(1).codigo, 0x402);
+        EXPECT_NE(g.gUnificado, nullptr);
+        EXPECT_EQ(g.lblSistema->text(), live->lblSistema->text());
+        // Both charts and the unified chart receive values.
+        EXPECT_TRUE(SpinUntil([&] {
+            return g.Param(0).grafico->HasPoints() && g.Param(1).grafico->HasPoints() &&
+                   g.gUnificado->IndexTimeElapsed > 5;
+        }));
+        return true;
+    });
+    live->btnGraficos->click();
+    ASSERT_TRUE(visited) << Said();
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    EXPECT_EQ(live->GraficosCount(), 0);
+    EXPECT_EQ(live->btnCongelar->text(), live->Text("IDS_19"));
+    EXPECT_FALSE(live->Freeze());
+    // Stop by the reader and context reset; the charts' own requests and start; their stop and
+    // reset; the stream armed again with every parameter.
+    std::vector<int> sent = LiveRequests();
+    sent.erase(sent.begin(), sent.begin() + static_cast<long>(before));
+    std::erase(sent, reqKeepAlive);
+    const std::vector<int> expected = {0x32, 0x36, 0x30, 0x30, 0x31, 0x32, 0x36, 0x30,
+                                       0x30, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31};
+    EXPECT_EQ(sent, expected) << Said();
+}
+
+TEST_F(LiveFixture, TwoFastZoomsMakeOneVisitWithOneFullHeightChart) {
+    ASSERT_TRUE(StartSession(SevenParameters())) << Said();
+    OpenLive(SevenTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    int visits = 0;
+    DuringVisit([&](TfrmGraficos& g) {
+        ++visits;
+        EXPECT_EQ(g.ParamsCount(), 1);
+        EXPECT_EQ(g.Param(0).codigo, 0x403);
+        EXPECT_EQ(g.gUnificado, nullptr);
+        EXPECT_GT(g.Param(0).grafico->height(), 300);
+        return true;
+    });
+    Q_EMIT Tile(2)->ZoomClick(2);
+    Q_EMIT Tile(2)->ZoomClick(2);
+    ASSERT_TRUE(SpinUntil([&] { return visits == 1; })) << Said();
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    Spin(300);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(CountLive(reqResetContext), 3) << Said();
+}
+
+TEST_F(LiveFixture, TextParameterChartedGetsNoPoints) {
+    sim::Scenario s;
+    sim::SimParameter t = Param(0x501, 0x60, Wave::Text);
+    t.text = "ABC";
+    s.parameters = {t};
+    s.streamIntervalMs = 20;
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive({{0x501, QStringLiteral("Código"), 0, 0, false}});
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    bool visited = false;
+    DuringVisit([&](TfrmGraficos& g) {
+        visited = true;
+        TgraficoFrame* chart = g.Param(0).grafico;
+        const double low = chart->graf01->YAxisMin(), high = chart->graf01->YAxisMax();
+        Spin(400);
+        EXPECT_FALSE(chart->HasPoints());
+        EXPECT_EQ(chart->graf01->YAxisMin(), low);
+        EXPECT_EQ(chart->graf01->YAxisMax(), high);
+        return true;
+    });
+    Q_EMIT Tile(0)->ZoomClick(0);
+    ASSERT_TRUE(SpinUntil([&] { return visited; })) << Said();
+    ASSERT_TRUE(WaitStreaming()) << Said();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The scanner's messages.
+
+TEST_F(LiveFixture, ScannerMessagesAreAcknowledgedShownAndAnswered) {
+    sim::Scenario s;
+    s.parameters = {Param(0x601, 0x21, Wave::Constant, 1)};
+    s.messages = {StreamMessage(ansMessage, 100, 5, 10, 11),  // two buttons: the second chosen
+                  StreamMessage(ansMessage, 400, 5, 12, 999), // one button text
+                  StreamMessage(ansMessage, 700, 2),          // none: a window until 0x54
+                  StreamMessage(ansRemoveMessages, 1000)};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    presenter.buttons = {2, 1};
+    OpenLive({{0x601, QStringLiteral("A"), 0, 0, false}});
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansRemoveMessages) == 1; })) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !live->DiagMsgForm; })) << Said();
+    EXPECT_EQ(CountAcks(ansMessage), 3);
+    const std::vector<sim::Bytes> answers = Payloads(reqMessageAnswer);
+    ASSERT_EQ(answers.size(), 2u) << Said();
+    EXPECT_EQ(answers[0].back(), 11);
+    EXPECT_EQ(answers[1].back(), 12);
+    ASSERT_EQ(presenter.windows.size(), 2u); // the start's wait window and the message
+    EXPECT_EQ(presenter.windows[1].msg, QStringLiteral("Ligue a ignição"));
+    EXPECT_TRUE(live->ReaderRunning());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Losing the link, the scanner or the stop.
+
+struct LossCase {
+    const char* name;
+    std::function<void(sim::Scenario&)> scenario;
+    const char* said; // the dialog shown, or nullptr
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LiveLoss : public LiveFixture, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(LiveLoss, ClosesTheScreenAndSendsNothingAfter) {
+    sim::Scenario s;
+    s.parameters = {Param(0x701, 0x21, Wave::Sine, 5)};
+    s.streamIntervalMs = 30;
+    GetParam().scenario(s);
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_FALSE(live->ReaderRunning());
+    EXPECT_FALSE(serial.Connected());
+    if (GetParam().said != nullptr) {
+        EXPECT_TRUE(presenter.Said(live->Text(GetParam().said))) << Said();
+    }
+    const std::size_t sent = Requests().size();
+    Spin(300);
+    EXPECT_EQ(Requests().size(), sent);
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+const LossCase kLossCases[] = {
+    {"LinkInactive", [](sim::Scenario& s) { s.events = {StreamEvent(ansLinkInactive, 200)}; },
+     "IDS_1"},
+    {"SilentScanner",
+     [](sim::Scenario& s) {
+         s.streamPauseAfterMs = 200;
+         s.streamPauseMs = 60000;
+         s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
+     },
+     "IDS_33"},
+    {"HangUp", [](sim::Scenario& s) { s.hangUpAfterStreamMs = 200; }, nullptr},
+};
+
+INSTANTIATE_TEST_SUITE_P(Live, LiveLoss, ::testing::ValuesIn(kLossCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(LiveFixture, SilentScannerGetsThreeProbesBeforeGivingUp) {
+    sim::Scenario s;
+    s.parameters = {Param(0x701, 0x21, Wave::Sine, 5)};
+    s.streamPauseAfterMs = 200;
+    s.streamPauseMs = 60000;
+    s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_EQ(CountLive(reqKeepAlive), 3) << Said();
+}
+
+TEST_F(LiveFixture, StopNeverAcknowledgedStillEnds) {
+    sim::Scenario s = FourParameters();
+    s.stopNeverAcked = true;
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(FourTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    live->btnBack->click();
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_FALSE(live->ReaderRunning());
+    const std::vector<int> all = LiveRequests();
+    EXPECT_EQ(all.back(), reqResetContext) << Said();
+}
+
+TEST_F(LiveFixture, StrayStopAcknowledgementDoesNotEndTheReader) {
+    sim::Scenario s = FourParameters();
+    s.events = {StreamEvent(reqStopStream, 150, true)};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(FourTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    // The start's own stop is acknowledged once; the second acknowledgement is the stray one.
+    const auto strayAcks = [this] {
+        int n = 0;
+        for (const auto& e : scanner->transcript().Entries())
+            n += e.direction == sim::TranscriptEntry::Direction::Out && e.IsAckOf(reqStopStream);
+        return n;
+    };
+    ASSERT_TRUE(SpinUntil([&] { return strayAcks() == 2; })) << Said();
+    Spin(300);
+    EXPECT_TRUE(live->ReaderRunning());
+    EXPECT_EQ(live->state(), LiveScreen::State::Running);
+}
+
+TEST_F(LiveFixture, HangUpDuringAVisitClosesBothScreens) {
+    ASSERT_TRUE(StartSession(SevenParameters())) << Said();
+    OpenLive(SevenTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    bool visited = false;
+    DuringVisit([&](TfrmGraficos&) {
+        visited = true;
+        scanner->HangUp();
+        return false;
+    });
+    Q_EMIT Tile(0)->ZoomClick(0);
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_TRUE(visited);
+    EXPECT_EQ(live->frmGraficos, nullptr);
+    EXPECT_FALSE(live->ReaderRunning());
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+TEST_F(LiveFixture, RemovalDuringAMessageClosesWithoutDeadlock) {
+    sim::Scenario s;
+    s.parameters = {Param(0x601, 0x21, Wave::Constant, 1)};
+    s.messages = {StreamMessage(ansMessage, 100, 5, 10, 11)};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    bool removed = false;
+    presenter.whileShown = [&](const MessageRequest& r) {
+        if (r.Caption == live->Text("IDS_9")) {
+            serial.Close(); // what the USB removal handler does
+            removed = true;
+        }
+    };
+    OpenLive({{0x601, QStringLiteral("A"), 0, 0, false}});
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(live->ReaderRunning());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving during the start, a late answer, and the port search held off.
+
+TEST_F(LiveFixture, BackDuringTheStartClosesOnceWhenItEnds) {
+    sim::Scenario s = FourParameters();
+    s.faultRules = {{reqAddParam, Action::Delay, 0, -1, 150}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(FourTiles());
+    QTimer::singleShot(100, live.get(), [this] {
+        ASSERT_EQ(live->state(), LiveScreen::State::Starting);
+        live->btnBack->click();
+    });
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_EQ(CountLive(reqStartStream), 1) << Said();
+    EXPECT_EQ(CountLive(reqResetContext), 2) << Said();
+    EXPECT_FALSE(live->ReaderRunning());
+}
+
+// A late answer to one parameter's request, come in before the next request goes out, is not
+// taken for the next one's: the refused parameter still shows it.
+TEST_F(LiveFixture, LateParameterAnswerIsNotCreditedToTheNextSlot) {
+    sim::Scenario s = FourParameters();
+    s.refusedParameters = {0x102};
+    s.faultRules = {{reqAddParam, Action::Delay, 0, 1, liveTimeouts.ExchangeMs + 100}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    // Holds the main thread when the second request's wait window caption is set, long enough
+    // for the first answer to arrive.
+    struct Hold : QObject {
+        QString caption;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::WindowTitleChange && o->isWidgetType() &&
+                static_cast<QWidget*>(o)->windowTitle() == caption) {
+                caption.clear();
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            }
+            return false;
+        }
+    } hold;
+    OpenLive(FourTiles());
+    hold.caption = live->Text("IDS_9") + QStringLiteral("1");
+    qApp->installEventFilter(&hold);
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    qApp->removeEventFilter(&hold);
+    EXPECT_TRUE(SpinUntil([&] { return Shown(1) == live->Text("IDS_22"); }, 2000))
+        << Shown(1).toStdString() << Said();
+}
+
+TEST_F(LiveFixture, ScannerArrivalWhileStreamingWaitsForTheScreen) {
+    ASSERT_TRUE(StartSession(FourParameters())) << Said();
+    ScannerDetection detection(serial, frame, *settings, lang->siLangDispatcher);
+    detection.Timeouts.RetryMs = 20;
+    detection.Timeouts.SettleMs = 20;
+    detection.Timeouts.AnswerMs = 800;
+    const QString port = QString::fromStdString(scanner->SlavePath());
+    detection.ListPorts = [port] { return QStringList{port}; };
+    OpenLive(FourTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    const int identifications = CountRequests(reqIdentify);
+    detection.USBIn();
+    Spin(600);
+    EXPECT_EQ(CountRequests(reqIdentify), identifications) << Said();
+    EXPECT_TRUE(live->ReaderRunning());
+    live->btnBack->click();
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+}
+
+} // namespace
+} // namespace livetest

@@ -1,0 +1,38 @@
+#include "ui/ScannerMessageView.h"
+
+#include "data/MessageDlg.h"
+
+void RemoveMessageWindow(QPointer<QWidget>& window) {
+    if (window) {
+        window->close();
+        delete window.data();
+    }
+    window = nullptr;
+}
+
+MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessageTexts& t,
+                                    const ScannerMessage& m, QPointer<QWidget>& window) {
+    RemoveMessageWindow(window);
+    MessageAnswer answer;
+    if (t.btn1.isEmpty() && t.btn2.isEmpty()) {
+        window = ShowMessageForm(caption, t.msg, mtInformation);
+        if (window) {
+            window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            window->show();
+            window->raise();
+        }
+        return answer;
+    }
+    answer.send = true;
+    if (!t.btn1.isEmpty() && !t.btn2.isEmpty()) {
+        const int pressed = MessageDlgEx(caption, t.msg, mtInformation, {t.btn1, t.btn2}, 0, 0);
+        if (pressed == 1)
+            answer.resp = m.btn1;
+        else if (pressed == 2)
+            answer.resp = m.btn2;
+    } else {
+        MessageDlgEx(caption, t.msg, mtInformation, {t.btn1.isEmpty() ? t.btn2 : t.btn1}, 0, 0);
+        answer.resp = t.btn1.isEmpty() ? m.btn2 : m.btn1;
+    }
+    return answer;
+}

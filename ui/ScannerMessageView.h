@@ -1,0 +1,26 @@
+#pragma once
+
+// How a screen that holds a session shows the scanner's messages: without button texts in a
+// window that stays on top until the scanner removes it (nothing is answered), with one or two
+// button texts as a dialog whose choice is answered.
+
+#include "session/ScannerMessages.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+struct MessageAnswer {
+    bool send = false;
+    // The button code to answer; without one the codec's last answer code goes out again.
+    std::optional<int> resp;
+};
+
+// Replaces any window held in `window`; a message without buttons stays in it.
+MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessageTexts& t,
+                                    const ScannerMessage& m, QPointer<QWidget>& window);
+
+// Closes and frees the window of a message without buttons, if one is up.
+void RemoveMessageWindow(QPointer<QWidget>& window);
