@@ -349,6 +349,24 @@ TEST_F(SearchFixture, CancelDuringAWaitEndsWithinASlice) {
     EXPECT_EQ(search->PanelCount(), 1);
 }
 
+TEST_F(SearchFixture, CancelBetweenTwoSystemsIsKept) {
+    sim::Scenario s;
+    // The reset after the first system is answered late.
+    sim::FaultRule slowReset;
+    slowReset.request = reqReset;
+    slowReset.action = Action::Delay;
+    slowReset.skip = 1;
+    slowReset.amount = 300;
+    s.faultRules = {slowReset};
+    StartScanner(std::move(s));
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReset) == 2; })) << Said();
+    search->frmDiagStatus->btnCancela->click();
+    ASSERT_TRUE(Ended()) << Said();
+    EXPECT_EQ(search->PanelCount(), 1);
+    EXPECT_EQ(CountRequests(reqProgramAdapterEx), 1) << Said();
+}
+
 TEST_F(SearchFixture, BackMidSearchClosesOnceTheThreadHasFinished) {
     sim::Scenario s;
     s.faultRules = {EndlessFaults()};
