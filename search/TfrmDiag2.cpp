@@ -8,6 +8,7 @@
 #include "search/Tdiag2Frame.h"
 #include "search/TfrmDiagStatus.h"
 #include "ui/BackBar.h"
+#include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 
 #include <QCloseEvent>
@@ -112,6 +113,7 @@ void TfrmDiag2::FormShow() {
     Label5->setText(Text("Label5"));
     setWindowTitle(QStringLiteral("VLM"));
     frmTop->Preenche();
+    LoadThemedButton(btnBack, QStringLiteral("btnBack"));
     const QString tipo = id_sis >= 0 && id_sis < BuscasAutomaticas.size()
                              ? BuscasAutomaticas[id_sis].Tipo
                              : QString();
