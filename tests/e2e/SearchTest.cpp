@@ -356,9 +356,10 @@ TEST_F(SearchFixture, CancelBetweenTwoSystemsIsKept) {
     slowReset.request = reqReset;
     slowReset.action = Action::Delay;
     slowReset.skip = 1;
-    slowReset.amount = 300;
+    slowReset.amount = 2000;
     s.faultRules = {slowReset};
     StartScanner(std::move(s));
+    searchTimeouts.ResetMs = 4000;
     OpenSearch(Polo());
     ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReset) == 2; })) << Said();
     search->frmDiagStatus->btnCancela->click();
