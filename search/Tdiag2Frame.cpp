@@ -62,6 +62,8 @@ Tdiag2Frame::Tdiag2Frame(QWidget* parent) : QFrame(parent) {
     btn->setFont(LightFont(19));
     btn->setMinimumHeight(48);
     btn->setEnabled(false);
+    // Pending panels must show that there is nothing to run yet, whatever the style.
+    btn->setStyleSheet(QStringLiteral("QPushButton:disabled { color: gray; }"));
     left->addWidget(btn);
     left->addStretch(1);
     TV = MakeTree(this, "TV");
