@@ -62,6 +62,23 @@ TEST_F(SearchFixture, DeclinedConfirmationSendsNothing) {
                                                           LangText(QStringLiteral("IDS_291"))}));
 }
 
+TEST_F(SearchFixture, EntryThatCannotBeSearchedIsRefusedBeforeAnything) {
+    StartScanner();
+    TBuscaAutomatica shortNames = Polo();
+    shortNames.sistema.removeLast();
+    for (int index : {0, 1, -1}) {
+        search = std::make_unique<TfrmDiag2>(serial, frame);
+        search->Timeouts = searchTimeouts;
+        search->BuscasAutomaticas = {index == 0 ? shortNames : Polo()};
+        search->id_sis = index;
+        search->show();
+        ASSERT_TRUE(SearchClosed()) << index;
+    }
+    EXPECT_TRUE(presenter.messages.empty()) << Said();
+    EXPECT_TRUE(Requests().empty()) << Said();
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
 TEST_F(SearchFixture, EmptySystemListResetsIdentifiesAndClosesThePort) {
     StartScanner();
     ASSERT_TRUE(RunSearch(Polo({}))) << Said();
