@@ -1,6 +1,7 @@
 #include "diagnosis/DiagnosisOpener.h"
 #include "recorder/viewer/OpenStoredRecording.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
+#include "search/SearchOpener.h"
 #include "shell/Motrix3Start.h"
 
 #include <QScreen>
@@ -16,5 +17,5 @@ int main(int argc, char** argv) {
         };
         OpenStoredRecording(parent, steps);
     };
-    return RunMotrix3(argc, argv, openStoredRecording, &OpenDiagnosis);
+    return RunMotrix3(argc, argv, openStoredRecording, &OpenDiagnosis, &OpenBuscaAutomatica);
 }

@@ -6,6 +6,7 @@
 
 #include "link/TBufferCom.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -28,3 +29,8 @@ struct StepChannel {
 StepChannel ResponsiveChannel(TSerial& serial, TFrame& frame);
 // Plain blocking waits, for a worker thread.
 StepChannel BlockingChannel(TSerial& serial, TFrame& frame);
+// Blocking waits for a worker thread that can be called off: every wait and pause is spent in
+// slices of at most sliceMs (a frame already begun gets up to tailMs for its rest), and ends
+// once cancel is set. cancel must outlive the channel.
+StepChannel SlicedChannel(TSerial& serial, TFrame& frame, const std::atomic<bool>& cancel,
+                          int sliceMs, int tailMs);

@@ -74,8 +74,10 @@ QString UserDataMoveNotice(const UserDataMove& moved, const QString& from, const
 
 } // namespace
 
-int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording,
-               std::function<void(QWidget* parent, const TDiagInputs&)> openDiagnosis) {
+int RunMotrix3(
+    int argc, char** argv, std::function<void(QWidget* parent)> openStoredRecording,
+    std::function<void(QWidget* parent, const TDiagInputs&)> openDiagnosis,
+    std::function<void(QWidget* parent, const QList<TBuscaAutomatica>&, int)> openBuscaAutomatica) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Motrix3"));
     QApplication::setApplicationVersion(QStringLiteral(MOTRIX3_VERSION_STRING));
@@ -125,6 +127,8 @@ int RunMotrix3(int argc, char** argv, std::function<void(QWidget* parent)> openS
     main.ConnectRecorder(std::move(openStoredRecording));
     if (openDiagnosis)
         main.ConnectDiagnosis(std::move(openDiagnosis));
+    if (openBuscaAutomatica)
+        main.ConnectBuscaAutomatica(std::move(openBuscaAutomatica));
     TfrmDebug debug;
     Serial->SetTrafficSink(&debug);
     SetTrafficMonitor(&debug);

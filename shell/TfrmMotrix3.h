@@ -6,6 +6,7 @@
 #include "shell/InfoFrames.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TparametroFrame.h"
+#include "ui/BuscaAutomatica.h"
 #include "ui/DiagInputs.h"
 #include "ui/WindowMessages.h"
 
@@ -26,6 +27,7 @@ class QThread;
 class QTimer;
 class QToolButton;
 class RecentSystemsScreen;
+struct SistemaRow;
 class ScannerDetection;
 class TfrmTop;
 
@@ -50,6 +52,8 @@ public:
     QString str_grupomodelo;
     QString str_modelo;
     QString str_sistema;
+    // The automatic search's entries of the systems screen, one per system kind shown.
+    QList<TBuscaAutomatica> BuscasAutomaticas;
 
     TfrmTop* frmTop = nullptr;
     QToolButton* btnMenu = nullptr;
@@ -93,6 +97,8 @@ public:
     void PesquisaFalha();
     void GraficoVLM();
     void diagClick(const TAdaptadorSelecao& selecao);
+    // A system-kind tile of the systems screen (message 508, WParam the entry's index).
+    void BuscaAutomatica(const WindowMessage& m);
     // "Executar diagnóstico": the diagnosis screen for the page's vehicle and the tile's adapter;
     // refused while the recorder, an identification or a session holds the scanner.
     void ExecutaDiagnostico(const TAdaptadorSelecao& selecao);
@@ -135,6 +141,9 @@ public:
     void ConnectRecorder(std::function<void(QWidget* parent)> openStoredRecording);
     // Lets "Executar diagnóstico" open the diagnosis screen.
     void ConnectDiagnosis(std::function<void(QWidget* parent, const TDiagInputs&)> openDiagnosis);
+    // Lets the system-kind tiles open the automatic search.
+    void ConnectBuscaAutomatica(
+        std::function<void(QWidget* parent, const QList<TBuscaAutomatica>&, int index)> open);
 
 Q_SIGNALS:
     // The recordings tile (WM_APP+507): open a stored recording.
@@ -143,6 +152,8 @@ Q_SIGNALS:
     void ProgramarVLMRequested(const TAdaptadorSelecao& selecao);
     // "Executar diagnóstico" with the screen's inputs.
     void DiagnosticoRequested(const TDiagInputs& inputs);
+    // A system-kind tile: the automatic search over entry index.
+    void BuscaAutomaticaRequested(const QList<TBuscaAutomatica>& entries, int index);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -167,6 +178,9 @@ private:
     void LimpaTiles();
     void FinishTiles();
     QLabel* AddNotice(const QString& text, QPoint at);
+    // The systems screen's system-kind tiles, in a column right of the system tiles.
+    void AddSearchTiles(const QList<SistemaRow>& rows, const QStringList& captions,
+                        const QList<QPoint>& positions);
     void ReportCatalogueOnce();
     // That the catalogue could not be opened, and where it was looked for.
     QString CatalogueNotice() const;

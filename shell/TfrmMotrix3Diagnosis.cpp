@@ -6,6 +6,7 @@
 #include "data/TextTable.h"
 #include "link/ScannerHold.h"
 #include "recorder/io/RecorderActions.h"
+#include "shell/NavigationRules.h"
 #include "shell/scanner/ScannerDetection.h"
 
 void TfrmMotrix3::ExecutaDiagnostico(const TAdaptadorSelecao& selecao) {
@@ -25,6 +26,26 @@ void TfrmMotrix3::ExecutaDiagnostico(const TAdaptadorSelecao& selecao) {
     inputs.adaptadorimagem = selecao.adaptadorimagem;
     inputs.titulo = selecao.titulo;
     Q_EMIT DiagnosticoRequested(inputs);
+}
+
+void TfrmMotrix3::BuscaAutomatica(const WindowMessage& m) {
+    if (MState != msSistemas || !BuscaAutomaticaValida(BuscasAutomaticas, m.WParam))
+        return;
+    // Refused while the recorder, an identification or a session holds the scanner.
+    if (RecorderRunning() || ScannerHold::Held() || (FDetection != nullptr && FDetection->Busy())) {
+        MessageDlgEx(LangText(QStringLiteral("IDS_0")), LangText(QStringLiteral("DIAG_OCUPADO")),
+                     mtInformation, {LangText(QStringLiteral("IDS_27"))}, 1, 1);
+        return;
+    }
+    Q_EMIT BuscaAutomaticaRequested(BuscasAutomaticas, m.WParam);
+}
+
+void TfrmMotrix3::ConnectBuscaAutomatica(
+    std::function<void(QWidget* parent, const QList<TBuscaAutomatica>&, int index)> open) {
+    connect(this, &TfrmMotrix3::BuscaAutomaticaRequested, this,
+            [this, open = std::move(open)](const QList<TBuscaAutomatica>& entries, int index) {
+                open(this, entries, index);
+            });
 }
 
 void TfrmMotrix3::ConnectDiagnosis(

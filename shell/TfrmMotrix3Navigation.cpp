@@ -11,6 +11,7 @@
 #include "shell/NavigationRules.h"
 #include "shell/ScreenTexts.h"
 #include "shell/entry/RecentSystemsScreen.h"
+#include "shell/entry/TfrmImgSistema.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -53,6 +54,9 @@ void TfrmMotrix3::HandleMessage(const WindowMessage& m) {
         break;
     case WM_CARACTERISTICAS:
         CaracteristicaClick();
+        break;
+    case WM_BUSCA_AUTOMATICA:
+        BuscaAutomatica(m);
         break;
     default:
         break;
@@ -291,13 +295,49 @@ void TfrmMotrix3::CarregaSistema(const WindowMessage& m) {
         captions.append(row.nome + QLatin1Char(' ') + ConcatenaAno(row.ano_de, row.ano_ate));
         siglas.append(row.sigla);
     }
-    AddS2Tiles(FTiles, tiles, captions,
-               SystemTileLayout(siglas, TMenuItemS2::kSize, TileAreaHeight()),
-               WM_CARREGA_SISTEMAINFO, FGeneration, [this](TMenuItemS2* tile) {
+    const QList<QPoint> positions = SystemTileLayout(siglas, TMenuItemS2::kSize, TileAreaHeight());
+    AddS2Tiles(FTiles, tiles, captions, positions, WM_CARREGA_SISTEMAINFO, FGeneration,
+               [this](TMenuItemS2* tile) {
                    connect(tile, &TMenuItemS2::Clicked, this, &TfrmMotrix3::HandleMessage,
                            Qt::QueuedConnection);
                });
+    AddSearchTiles(rows, captions, positions);
     FinishTiles();
+}
+
+void TfrmMotrix3::AddSearchTiles(const QList<SistemaRow>& rows, const QStringList& captions,
+                                 const QList<QPoint>& positions) {
+    BuscasAutomaticas.clear();
+    if (rows.isEmpty())
+        return;
+    // One entry per system kind, its systems in the screen's order.
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (BuscasAutomaticas.isEmpty() || BuscasAutomaticas.last().Tipo != rows[i].sigla) {
+            TBuscaAutomatica entry;
+            entry.Titulo = Label5->text();
+            entry.Tipo = rows[i].sigla;
+            entry.id_montadora = id_montadora;
+            entry.id_grupomodelo = id_grupomodelo;
+            entry.id_modelo = id_modelo;
+            BuscasAutomaticas.append(entry);
+        }
+        BuscasAutomaticas.last().id_sistema.append(rows[i].codigo);
+        BuscasAutomaticas.last().sistema.append(captions[i]);
+    }
+    constexpr int kColumnStep = 300;
+    int x = 0;
+    for (const QPoint& p : positions)
+        x = qMax(x, p.x());
+    x += kColumnStep;
+    int y = 0;
+    if (FRecent == nullptr)
+        FRecent = new RecentSystemsScreen(this);
+    for (qsizetype i = 0; i < BuscasAutomaticas.size(); ++i) {
+        TfrmImgSistema* tile = FRecent->CriaImgSistema(FTiles, BuscasAutomaticas[i].Tipo, {}, x, y,
+                                                       static_cast<int>(i));
+        connect(tile, &TfrmImgSistema::imgClick, this,
+                [this](int tag, const QString&) { PostMessage(WM_BUSCA_AUTOMATICA, tag); });
+    }
 }
 
 void TfrmMotrix3::CarregaSistemaInfoClick(const WindowMessage& m) {

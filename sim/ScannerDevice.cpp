@@ -48,6 +48,21 @@ std::optional<FileArgs> ParseFileArgs(std::span<const std::uint8_t> p, bool with
     return a;
 }
 
+// The system code of a diagnosis programme's name "NNNNN.flx"; none for other names.
+std::optional<std::uint16_t> ProgrammeCode(const std::string& name) {
+    if (name.size() != 9 || name.substr(5) != ".flx")
+        return std::nullopt;
+    unsigned value = 0;
+    for (std::size_t i = 0; i < 5; ++i) {
+        if (!std::isdigit(static_cast<unsigned char>(name[i])))
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(name[i] - '0');
+    }
+    if (value > 0xFFFF)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(value);
+}
+
 std::string Hex(std::uint8_t b) {
     static const char digits[] = "0123456789ABCDEF";
     return {digits[b >> 4], digits[b & 15]};
@@ -56,7 +71,7 @@ std::string Hex(std::uint8_t b) {
 } // namespace
 
 ScannerDevice::ScannerDevice(const Scenario& scenario, SimTimeouts timeouts, Transcript& transcript)
-    : scenario_(scenario), timeouts_(timeouts), transcript_(transcript),
+    : base_(scenario), scenario_(scenario), timeouts_(timeouts), transcript_(transcript),
       busyLeft_(scenario.versionBusyCount) {
     for (const SimFile& f : scenario_.files)
         PutFile(f);
@@ -228,7 +243,9 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
     case 0xDA: // keep-alive probe
     case 0xBB: // language
     case 0x80: // probe
+        return {AckOf(cmd)};
     case 0x61: // adapter programming, five bytes
+        state_.adapterProgrammings.emplace_back(payload.begin(), payload.end());
         return {AckOf(cmd)};
     case 0x60: // adapter programming, four bytes
         return {scenario_.adapterError ? FrameOf(0xFF) : AckOf(cmd)};
@@ -251,6 +268,10 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
     case 0x12: { // link to the control unit: acknowledged at once, answered once it is up
         std::vector<SimOutput> out{AckOf(cmd)};
         ResetLink();
+        if (scenario_.linkSilent) {
+            transcript_.AddEvent("link request left unanswered");
+            return out;
+        }
         out.push_back(FrameOf(scenario_.linkAnswer, WithModel(), scenario_.linkDelayMs));
         if (scenario_.linkAnswer == 0x40) {
             state_.linkActive = true;
@@ -336,10 +357,17 @@ std::vector<SimOutput> ScannerDevice::FileRequest(std::uint8_t cmd,
         return {AckOf(cmd)};
     default: { // 0xB3: run a diagnosis programme
         state_.programme = args->name;
+        const std::optional<std::uint16_t> code = ProgrammeCode(args->name);
+        scenario_ = ForSystem(base_, code.value_or(0));
         busyLeft_ = scenario_.versionBusyCount;
         ResetLink();
-        return {AckOf(cmd),
-                FrameOf(scenario_.programmeAccepted ? 0x00 : 0x5A, {}, timeouts_.programmeLoadMs)};
+        // A programme "NNNNN.flx" lives in folder NNNNN: another folder holds no such programme.
+        const bool found = !code || *code == args->folder;
+        if (!found)
+            transcript_.AddEvent("programme " + args->name + " asked for in folder " +
+                                 std::to_string(args->folder));
+        return {AckOf(cmd), FrameOf(found && scenario_.programmeAccepted ? 0x00 : 0x5A, {},
+                                    timeouts_.programmeLoadMs)};
     }
     }
 }

@@ -36,6 +36,7 @@ struct DeviceState {
     std::vector<std::uint16_t> messageAnswers; // the codes of the program's 0x50 requests
     std::vector<Bytes> dataEntries;            // payloads of the program's 0x56 requests
     std::vector<std::pair<std::uint8_t, std::uint8_t>> infoAnswers; // (request, answer byte)
+    std::vector<Bytes> adapterProgrammings; // payloads of the program's 0x61 requests
     int year = -1;
 };
 
@@ -95,6 +96,8 @@ private:
     std::optional<Clock::time_point> PauseEnd() const;
     void StreamFrames(Clock::time_point now, std::size_t backlogBytes, std::vector<SimOutput>& out);
 
+    // The scenario as given, and as the programme last run sees it (its system's overrides).
+    Scenario base_;
     Scenario scenario_;
     SimTimeouts timeouts_;
     Transcript& transcript_;

@@ -61,6 +61,32 @@ Scenario DemoScenario() {
         {0x54, 8000, 2, 0, 0, 0, 0, {}},
         {0x52, 12000, 5, 10, 11, 0, 0, {}},
     };
+    // The automatic transmission (system 104) of the demo models answers without faults.
+    SimSystem gearbox;
+    gearbox.ecuId = "09G927750 AISIN";
+    gearbox.faults = std::vector<SimFault>{};
+    gearbox.messages = std::vector<SimMessage>{};
+    s.systems[104] = gearbox;
+    return s;
+}
+
+Scenario ForSystem(const Scenario& base, std::uint16_t code) {
+    Scenario s = base;
+    const auto it = base.systems.find(code);
+    if (it == base.systems.end())
+        return s;
+    const SimSystem& o = it->second;
+    s.programmeAccepted = o.programmeAccepted.value_or(s.programmeAccepted);
+    s.versionBusyCount = o.versionBusyCount.value_or(s.versionBusyCount);
+    s.modelAccepted = o.modelAccepted.value_or(s.modelAccepted);
+    s.linkAnswer = o.linkAnswer.value_or(s.linkAnswer);
+    s.linkSilent = o.linkSilent.value_or(s.linkSilent);
+    s.linkDelayMs = o.linkDelayMs.value_or(s.linkDelayMs);
+    s.ecuId = o.ecuId.value_or(s.ecuId);
+    s.ecuInfo = o.ecuInfo.value_or(s.ecuInfo);
+    s.faults = o.faults.value_or(s.faults);
+    s.messages = o.messages.value_or(s.messages);
+    s.events = o.events.value_or(s.events);
     return s;
 }
 
@@ -402,6 +428,93 @@ bool ParseStreamFault(Reader& r, StreamFault& f) {
     return true;
 }
 
+bool ParseMessage(Reader& r, SimMessage& m) {
+    r.Only({"command", "afterLinkMs", "afterStreamMs", "message", "button1", "button2", "time",
+            "dataSize", "text"});
+    r.Num("command", m.command);
+    ParseWhen(r, m.afterLinkMs, m.fromStream);
+    r.Num("message", m.message);
+    r.Num("button1", m.button1);
+    r.Num("button2", m.button2);
+    r.Num("time", m.time);
+    r.Num("dataSize", m.dataSize);
+    r.Str("text", m.text);
+    if (r.Ok() && (m.command < 0x52 || m.command > 0x58 || m.command == 0x55))
+        r.Fail(QStringLiteral("\"command\" must be a message code 0x52 to 0x58"));
+    return r.Ok();
+}
+
+// "linkAnswer": a command code, or "none" for a link request that is never answered.
+bool ParseLinkAnswer(Reader& r, std::uint8_t& answer, bool& silent) {
+    const QJsonValue v = r.Value("linkAnswer");
+    if (v.isUndefined())
+        return true;
+    if (v.isString() && v.toString() == QLatin1String("none")) {
+        silent = true;
+        return true;
+    }
+    silent = false;
+    return r.Num("linkAnswer", answer);
+}
+
+template <typename T, typename Fn>
+bool ParseList(Reader& r, const char* key, QString* err, std::optional<std::vector<T>>& out,
+               Fn parseOne) {
+    if (!r.Has(key))
+        return true;
+    out.emplace();
+    return ParseEach(r.Array(key), QString::fromLatin1(key), err, [&](Reader& item) {
+        T value;
+        if (!parseOne(item, value))
+            return false;
+        out->push_back(std::move(value));
+        return true;
+    });
+}
+
+bool ParseSystem(Reader& r, QString* err, SimSystem& sys) {
+    r.Only({"programmeAccepted", "versionBusyCount", "modelAccepted", "linkAnswer", "linkDelayMs",
+            "ecuId", "ecuInfo", "faults", "messages", "events"});
+    const auto flag = [&r](const char* key, std::optional<bool>& out) {
+        bool v = false;
+        if (r.Has(key) && r.Bool(key, v))
+            out = v;
+    };
+    const auto number = [&r](const char* key, std::optional<int>& out) {
+        int v = 0;
+        if (r.Has(key) && r.Num(key, v))
+            out = v;
+    };
+    const auto text = [&r](const char* key, std::optional<std::string>& out) {
+        std::string v;
+        if (r.Has(key) && r.Str(key, v))
+            out = v;
+    };
+    flag("programmeAccepted", sys.programmeAccepted);
+    number("versionBusyCount", sys.versionBusyCount);
+    flag("modelAccepted", sys.modelAccepted);
+    number("linkDelayMs", sys.linkDelayMs);
+    text("ecuId", sys.ecuId);
+    text("ecuInfo", sys.ecuInfo);
+    if (r.Has("linkAnswer")) {
+        std::uint8_t answer = 0x40;
+        bool silent = false;
+        if (ParseLinkAnswer(r, answer, silent)) {
+            sys.linkSilent = silent;
+            if (!silent)
+                sys.linkAnswer = answer;
+        }
+    }
+    if (!r.Ok())
+        return false;
+    return ParseList(r, "faults", err, sys.faults,
+                     [](Reader& item, SimFault& f) { return ParseFault(item, f); }) &&
+           ParseList(r, "messages", err, sys.messages,
+                     [](Reader& item, SimMessage& m) { return ParseMessage(item, m); }) &&
+           ParseList(r, "events", err, sys.events,
+                     [](Reader& item, SimEvent& e) { return ParseEvent(item, e); });
+}
+
 bool ParseTransferAction(Reader& r, const std::string& name, TransferFault::Action& out) {
     if (name == "stall")
         out = TransferFault::Action::Stall;
@@ -463,7 +576,8 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
               "answerDelayMs",
               "paced",
               "faultRules",
-              "transferFaults"});
+              "transferFaults",
+              "systems"});
 
     Reader id(top.Object("identity"), QStringLiteral("identity"), err);
     id.Only({"serial", "firmware", "deviceType", "servicePack", "language", "fsIntegrity",
@@ -482,7 +596,7 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
     top.Str("programmeVersion", s.programmeVersion);
     top.Bool("modelAccepted", s.modelAccepted);
     top.Bool("adapterError", s.adapterError);
-    top.Num("linkAnswer", s.linkAnswer);
+    ParseLinkAnswer(top, s.linkAnswer, s.linkSilent);
     top.Num("linkDelayMs", s.linkDelayMs);
     top.Num("validParamsPageSize", s.validParamsPageSize);
     top.Str("ecuId", s.ecuId);
@@ -532,85 +646,84 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
         return std::nullopt;
     }
 
-    bool ok =
-        ParseEach(top.Array("files"), QStringLiteral("files"), err,
-                  [&](Reader& r) {
-                      SimFile f;
-                      if (!ParseFile(r, baseDir, err, f))
-                          return false;
-                      s.files.push_back(std::move(f));
-                      return true;
-                  }) &&
-        ParseEach(top.Array("faults"), QStringLiteral("faults"), err,
-                  [&](Reader& r) {
-                      SimFault f;
-                      if (!ParseFault(r, f))
-                          return false;
-                      s.faults.push_back(std::move(f));
-                      return true;
-                  }) &&
-        ParseEach(top.Array("parameters"), QStringLiteral("parameters"), err,
-                  [&](Reader& r) {
-                      SimParameter p;
-                      if (!ParseParameter(r, p))
-                          return false;
-                      s.parameters.push_back(std::move(p));
-                      return true;
-                  }) &&
-        ParseEach(top.Array("streamFaults"), QStringLiteral("streamFaults"), err,
-                  [&](Reader& r) {
-                      StreamFault f;
-                      if (!ParseStreamFault(r, f))
-                          return false;
-                      s.streamFaults.push_back(f);
-                      return true;
-                  }) &&
-        ParseEach(top.Array("messages"), QStringLiteral("messages"), err,
-                  [&](Reader& r) {
-                      SimMessage m;
-                      r.Only({"command", "afterLinkMs", "afterStreamMs", "message", "button1",
-                              "button2", "time", "dataSize", "text"});
-                      r.Num("command", m.command);
-                      ParseWhen(r, m.afterLinkMs, m.fromStream);
-                      r.Num("message", m.message);
-                      r.Num("button1", m.button1);
-                      r.Num("button2", m.button2);
-                      r.Num("time", m.time);
-                      r.Num("dataSize", m.dataSize);
-                      r.Str("text", m.text);
-                      if (r.Ok() && (m.command < 0x52 || m.command > 0x58 || m.command == 0x55))
-                          r.Fail(QStringLiteral("\"command\" must be a message code 0x52 to 0x58"));
-                      s.messages.push_back(m);
-                      return r.Ok();
-                  }) &&
-        ParseEach(top.Array("events"), QStringLiteral("events"), err,
-                  [&](Reader& r) {
-                      SimEvent e;
-                      if (!ParseEvent(r, e))
-                          return false;
-                      s.events.push_back(std::move(e));
-                      return true;
-                  }) &&
-        ParseEach(top.Array("faultRules"), QStringLiteral("faultRules"), err,
-                  [&](Reader& r) {
-                      FaultRule f;
-                      if (!ParseFaultRule(r, f))
-                          return false;
-                      s.faultRules.push_back(std::move(f));
-                      return true;
-                  }) &&
-        ParseEach(top.Array("transferFaults"), QStringLiteral("transferFaults"), err,
-                  [&](Reader& r) {
-                      TransferFault f;
-                      std::string action;
-                      r.Only({"file", "atByte", "action"});
-                      r.Str("file", f.fileName);
-                      r.Num("atByte", f.atByte);
-                      r.Str("action", action);
-                      if (r.Ok() && ParseTransferAction(r, action, f.action))
-                          s.transferFaults.push_back(f);
-                      return r.Ok();
-                  });
+    bool ok = ParseEach(top.Array("files"), QStringLiteral("files"), err,
+                        [&](Reader& r) {
+                            SimFile f;
+                            if (!ParseFile(r, baseDir, err, f))
+                                return false;
+                            s.files.push_back(std::move(f));
+                            return true;
+                        }) &&
+              ParseEach(top.Array("faults"), QStringLiteral("faults"), err,
+                        [&](Reader& r) {
+                            SimFault f;
+                            if (!ParseFault(r, f))
+                                return false;
+                            s.faults.push_back(std::move(f));
+                            return true;
+                        }) &&
+              ParseEach(top.Array("parameters"), QStringLiteral("parameters"), err,
+                        [&](Reader& r) {
+                            SimParameter p;
+                            if (!ParseParameter(r, p))
+                                return false;
+                            s.parameters.push_back(std::move(p));
+                            return true;
+                        }) &&
+              ParseEach(top.Array("streamFaults"), QStringLiteral("streamFaults"), err,
+                        [&](Reader& r) {
+                            StreamFault f;
+                            if (!ParseStreamFault(r, f))
+                                return false;
+                            s.streamFaults.push_back(f);
+                            return true;
+                        }) &&
+              ParseEach(top.Array("messages"), QStringLiteral("messages"), err,
+                        [&](Reader& r) {
+                            SimMessage m;
+                            if (!ParseMessage(r, m))
+                                return false;
+                            s.messages.push_back(m);
+                            return true;
+                        }) &&
+              ParseEach(top.Array("events"), QStringLiteral("events"), err,
+                        [&](Reader& r) {
+                            SimEvent e;
+                            if (!ParseEvent(r, e))
+                                return false;
+                            s.events.push_back(std::move(e));
+                            return true;
+                        }) &&
+              ParseEach(top.Array("faultRules"), QStringLiteral("faultRules"), err,
+                        [&](Reader& r) {
+                            FaultRule f;
+                            if (!ParseFaultRule(r, f))
+                                return false;
+                            s.faultRules.push_back(std::move(f));
+                            return true;
+                        }) &&
+              ParseEach(top.Array("transferFaults"), QStringLiteral("transferFaults"), err,
+                        [&](Reader& r) {
+                            TransferFault f;
+                            std::string action;
+                            r.Only({"file", "atByte", "action"});
+                            r.Str("file", f.fileName);
+                            r.Num("atByte", f.atByte);
+                            r.Str("action", action);
+                            if (r.Ok() && ParseTransferAction(r, action, f.action))
+                                s.transferFaults.push_back(f);
+                            return r.Ok();
+                        });
+    const QJsonObject systems = top.Object("systems");
+    for (auto it = systems.begin(); ok && it != systems.end(); ++it) {
+        std::uint16_t code = 0;
+        if (!Reader::NumberOf(QJsonValue(it.key()), code)) {
+            top.Fail(QStringLiteral("\"systems\" key \"%1\" is not a system code").arg(it.key()));
+            return std::nullopt;
+        }
+        Reader r(it.value().toObject(), QStringLiteral("systems.") + it.key(), err);
+        ok = ParseSystem(r, err, s.systems[code]);
+    }
     if (!ok || !top.Ok())
         return std::nullopt;
     return s;

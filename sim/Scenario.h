@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +155,22 @@ constexpr int kMaxValidParamPages = 255;
 // The most 7-byte records one 0x35 frame carries after the model code.
 constexpr int kMaxStreamRecords = static_cast<int>((kMaxPayload - 2) / 7);
 
+// What one system's diagnosis programme does differently from the scenario, chosen by the last
+// 0xB3 ("%05d.flx" of the system code). A member left unset keeps the scenario's own.
+struct SimSystem {
+    std::optional<bool> programmeAccepted;
+    std::optional<int> versionBusyCount;
+    std::optional<bool> modelAccepted;
+    std::optional<std::uint8_t> linkAnswer;
+    std::optional<bool> linkSilent;
+    std::optional<int> linkDelayMs;
+    std::optional<std::string> ecuId;
+    std::optional<std::string> ecuInfo;
+    std::optional<std::vector<SimFault>> faults;
+    std::optional<std::vector<SimMessage>> messages;
+    std::optional<std::vector<SimEvent>> events;
+};
+
 struct Scenario {
     SimIdentity identity;
     std::vector<SimFile> files;
@@ -164,6 +181,8 @@ struct Scenario {
     bool modelAccepted = true;
     bool adapterError = false;      // 0x60 answered with 0xFF
     std::uint8_t linkAnswer = 0x40; // or 0x41, 0x3D, 0x3F
+    // JSON "linkAnswer": "none": the link request is acknowledged and never answered.
+    bool linkSilent = false;
     int linkDelayMs = 200;
     // Parameter codes the control unit serves, sent right after the link answer 0x40 as 0x1E
     // pages: [page count][page number from 1][codes, 2 bytes big-endian each]. None: no page.
@@ -201,6 +220,9 @@ struct Scenario {
     // Requests answered with 0x3E (request unavailable) instead of their answer, link or not.
     std::vector<std::uint8_t> unavailableRequests;
 
+    // Per system code (JSON "systems": {"<code>": {...}}).
+    std::map<std::uint16_t, SimSystem> systems;
+
     int answerDelayMs = 0; // before every answer
     bool paced = false;    // output at the line's real rate
     std::vector<FaultRule> faultRules;
@@ -210,6 +232,9 @@ struct Scenario {
 // The executable's default scanner: the demo catalogue's vehicle and generic OBD system, with
 // their live parameters and valid-parameter list, a few faults, and messages after the link.
 Scenario DemoScenario();
+
+// The scenario as the programme of system code sees it: its overrides applied.
+Scenario ForSystem(const Scenario& base, std::uint16_t code);
 
 // Reads a scenario from JSON text; file paths inside it are taken relative to baseDir.
 std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& baseDir,

@@ -391,6 +391,40 @@ TEST(ScannerDevice, EventsGoOutAfterTheLinkAndSomeEndIt) {
     }
 }
 
+TEST(ScannerDevice, ProgrammeRunChoosesTheSystemsBehaviour) {
+    sim::Scenario s;
+    s.ecuId = "BASE";
+    sim::SimSystem refused;
+    refused.programmeAccepted = false;
+    s.systems[101] = refused;
+    sim::SimSystem quiet;
+    quiet.linkSilent = true;
+    quiet.ecuId = "TA";
+    s.systems[104] = quiet;
+    DeviceBench bench(s);
+    // The programme's folder must be its system code.
+    EXPECT_EQ(bench.Commands(bench.Send(0xB3, FileArgs(7, "00102.flx"))),
+              (std::vector<int>{0x55, 0x5A}));
+    EXPECT_EQ(bench.Commands(bench.Send(0xB3, FileArgs(101, "00101.flx"))),
+              (std::vector<int>{0x55, 0x5A}));
+    EXPECT_EQ(bench.Commands(bench.Send(0xB3, FileArgs(104, "00104.flx"))),
+              (std::vector<int>{0x55, 0x00}));
+    // The link request is acknowledged and never answered.
+    EXPECT_EQ(bench.Commands(bench.Send(0x12, {0x12, 0x34})), (std::vector<int>{0x55}));
+    EXPECT_TRUE(bench.Tick(5000).empty());
+    // Another system's programme brings the scenario's own behaviour back.
+    EXPECT_EQ(bench.Commands(bench.Send(0xB3, FileArgs(102, "00102.flx"))),
+              (std::vector<int>{0x55, 0x00}));
+    EXPECT_EQ(bench.Commands(bench.Send(0x12, {0x12, 0x34})), (std::vector<int>{0x55, 0x40}));
+    const auto id = bench.Send(0x14);
+    ASSERT_FALSE(id.empty());
+    const Bytes payload = PayloadOf(id[0]);
+    EXPECT_EQ(std::string(payload.begin() + 2, payload.end()), "BASE");
+    // Adapter programmings are recorded.
+    bench.Send(0x61, {1, 2, 3, 4, 5});
+    EXPECT_EQ(bench.device.State().adapterProgrammings, (std::vector<Bytes>{{1, 2, 3, 4, 5}}));
+}
+
 TEST(ScannerDevice, EventsAndMessagesGoOutInTimeOrderUntilAReset) {
     sim::Scenario s;
     s.linkDelayMs = 0;

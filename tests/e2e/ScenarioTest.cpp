@@ -224,6 +224,39 @@ TEST(Scenario, RefusesWhatItCannotUse) {
     }
 }
 
+TEST(Scenario, ReadsPerSystemOverrides) {
+    const QByteArray json = R"({
+        "linkAnswer": "none",
+        "systems": {"104": {"programmeAccepted": false, "linkAnswer": "0x41", "ecuId": "TA",
+                            "faults": [], "events": [{"command": "0x40", "afterLinkMs": 50}]},
+                    "0x66": {"linkAnswer": "none", "versionBusyCount": 2}}
+    })";
+    QString error;
+    const auto s = sim::ScenarioFromJson(json, {}, &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    EXPECT_TRUE(s->linkSilent);
+    ASSERT_EQ(s->systems.size(), 2u);
+    const sim::Scenario ta = sim::ForSystem(*s, 104);
+    EXPECT_FALSE(ta.programmeAccepted);
+    EXPECT_FALSE(ta.linkSilent);
+    EXPECT_EQ(ta.linkAnswer, 0x41);
+    EXPECT_EQ(ta.ecuId, "TA");
+    EXPECT_TRUE(ta.faults.empty());
+    ASSERT_EQ(ta.events.size(), 1u);
+    const sim::Scenario other = sim::ForSystem(*s, 0x66);
+    EXPECT_TRUE(other.linkSilent);
+    EXPECT_EQ(other.versionBusyCount, 2);
+    EXPECT_TRUE(other.programmeAccepted);
+    EXPECT_EQ(sim::ForSystem(*s, 1).ecuId, s->ecuId);
+
+    for (const char* bad : {R"({"systems": {"abc": {}}})", R"({"systems": {"1": {"x": 1}}})",
+                            R"({"systems": {"1": {"linkAnswer": "sometimes"}}})"}) {
+        error.clear();
+        EXPECT_FALSE(sim::ScenarioFromJson(bad, {}, &error)) << bad;
+        EXPECT_FALSE(error.isEmpty()) << bad;
+    }
+}
+
 TEST(Scenario, ShippedExamplesLoad) {
     const QString dir = QStringLiteral(SIM_SCENARIO_DIR);
     QString error;

@@ -8,6 +8,7 @@
 #include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
 #include "shell/TparametroFrame.h"
+#include "shell/entry/TfrmImgSistema.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 
@@ -291,6 +292,62 @@ TEST_F(Navigation, ExecutarDiagnosticoHandsOverTheVehicleUnlessTheScannerIsHeld)
     EXPECT_EQ(inputs.codigoModeloDiag, 1201);
     EXPECT_EQ(inputs.progMultiplex, QStringLiteral("MX0201030400"));
     EXPECT_EQ(inputs.titulo, window->Label5->text());
+}
+
+TEST_F(Navigation, SystemKindTilesOpenTheAutomaticSearch) {
+    ScriptedDialogPresenter presenter;
+    TapMake(QStringLiteral("Chevrolet"));
+    Tap(QStringLiteral("Onix"));
+    Tap(QStringLiteral(" 1.0 Flex"));
+    ASSERT_EQ(window->MState, msSistemas);
+
+    // One entry per system kind shown, its systems in the screen's order.
+    ASSERT_EQ(window->BuscasAutomaticas.size(), 2);
+    const TBuscaAutomatica& ij = window->BuscasAutomaticas[0];
+    const TBuscaAutomatica& ta = window->BuscasAutomaticas[1];
+    EXPECT_EQ(ij.Tipo, QStringLiteral("IJ"));
+    EXPECT_EQ(ij.id_sistema, QList<int>({101, 525}));
+    EXPECT_EQ(ta.Tipo, QStringLiteral("TA"));
+    EXPECT_EQ(ta.id_sistema, QList<int>({104}));
+    EXPECT_EQ(ta.sistema.size(), 1);
+    EXPECT_EQ(ij.sistema[0], kOnixSistema);
+    EXPECT_EQ(ta.Titulo, window->Label5->text());
+    EXPECT_EQ(std::tuple(ta.id_montadora, ta.id_grupomodelo, ta.id_modelo), std::tuple(1, 1, 101));
+
+    // The kind tiles stand stacked in a column right of the last system column.
+    const QList<TfrmImgSistema*> tiles = Children<TfrmImgSistema>();
+    ASSERT_EQ(tiles.size(), 2);
+    int lastSystemX = 0;
+    for (const TMenuItemS2* tile : Children<TMenuItemS2>())
+        lastSystemX = std::max(lastSystemX, tile->x());
+    EXPECT_EQ(tiles[0]->pos(), QPoint(lastSystemX + 300, 0));
+    EXPECT_EQ(tiles[1]->pos(), QPoint(lastSystemX + 300, TfrmImgSistema::kHeight));
+    EXPECT_EQ(tiles[1]->tipo, QStringLiteral("TA"));
+
+    QSignalSpy spy(window.get(), &TfrmMotrix3::BuscaAutomaticaRequested);
+    // A press whose screen was replaced before it was handled is dropped.
+    tiles[1]->img->click();
+    WindowMessage rebuild;
+    rebuild.Msg = WM_CARREGA_SISTEMA;
+    rebuild.WParam = kBackFlag;
+    window->CarregaSistema(rebuild);
+    Pump();
+    EXPECT_EQ(spy.size(), 0);
+    // Refused while the scanner is held.
+    ScannerHold::Take();
+    Children<TfrmImgSistema>()[1]->img->click();
+    Pump();
+    ScannerHold::Release();
+    EXPECT_EQ(spy.size(), 0);
+    ASSERT_EQ(presenter.messages.size(), 1u);
+
+    Children<TfrmImgSistema>()[1]->img->click();
+    Pump();
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy[0][1].toInt(), 1);
+    const auto entries = spy[0][0].value<QList<TBuscaAutomatica>>();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries[1].id_sistema, QList<int>({104}));
 }
 
 TEST_F(Navigation, RecordingsTileAsksForTheViewer) {

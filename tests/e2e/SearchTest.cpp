@@ -1,0 +1,536 @@
+// The automatic search against the simulator: the start, the steps per system, listening, the
+// results, every bound and every way to end it.
+
+#include "SearchTestSupport.h"
+
+#include "link/FrameCommands.h"
+#include "shell/scanner/ScannerDetection.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+namespace searchtest {
+namespace {
+
+using Action = sim::FaultRule::Action;
+
+sim::SimEvent Event(std::uint8_t cmd, int afterMs) {
+    sim::SimEvent e;
+    e.command = cmd;
+    e.afterLinkMs = afterMs;
+    return e;
+}
+
+sim::SimMessage Message(int afterMs, std::uint16_t msg, std::uint16_t b1, std::uint16_t b2) {
+    sim::SimMessage m;
+    m.command = ansMessage;
+    m.afterLinkMs = afterMs;
+    m.message = msg;
+    m.button1 = b1;
+    m.button2 = b2;
+    return m;
+}
+
+sim::FaultRule Silence(int request, int skip = 0, int answer = sim::FaultRule::kWholeAnswer) {
+    sim::FaultRule r;
+    r.request = request;
+    r.action = Action::Silence;
+    r.skip = skip;
+    r.times = -1;
+    r.answer = answer;
+    return r;
+}
+
+// The control unit never ends its faults: listening lasts until its bound (the probes are
+// answered all the while).
+sim::FaultRule EndlessFaults() {
+    return Silence(reqReadFaults);
+}
+
+TEST_F(SearchFixture, DeclinedConfirmationSendsNothing) {
+    StartScanner();
+    presenter.buttons = {2};
+    OpenSearch(Polo());
+    ASSERT_TRUE(SearchClosed()) << Said();
+    EXPECT_TRUE(Requests().empty()) << Said();
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_FALSE(ScannerHold::Held());
+    ASSERT_EQ(presenter.messages.size(), 1u);
+    EXPECT_EQ(presenter.messages[0].Msg, QStringLiteral("Deseja iniciar a busca automática?"));
+    EXPECT_EQ(presenter.messages[0].Buttons, QStringList({LangText(QStringLiteral("IDS_27")),
+                                                          LangText(QStringLiteral("IDS_291"))}));
+}
+
+TEST_F(SearchFixture, EntryThatCannotBeSearchedIsRefusedBeforeAnything) {
+    StartScanner();
+    TBuscaAutomatica shortNames = Polo();
+    shortNames.sistema.removeLast();
+    for (int index : {0, 1, -1}) {
+        search = std::make_unique<TfrmDiag2>(serial, frame);
+        search->Timeouts = searchTimeouts;
+        search->BuscasAutomaticas = {index == 0 ? shortNames : Polo()};
+        search->id_sis = index;
+        search->show();
+        ASSERT_TRUE(SearchClosed()) << index;
+    }
+    EXPECT_TRUE(presenter.messages.empty()) << Said();
+    EXPECT_TRUE(Requests().empty()) << Said();
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
+TEST_F(SearchFixture, EmptySystemListResetsIdentifiesAndClosesThePort) {
+    StartScanner();
+    ASSERT_TRUE(RunSearch(Polo({}))) << Said();
+    EXPECT_EQ(Requests(), std::vector<int>({reqReset, reqIdentify})) << Said();
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_EQ(search->PanelCount(), 0);
+    EXPECT_FALSE(search->frmDiagStatus->isVisible());
+    EXPECT_FALSE(search->isHidden()); // the screen stays until the user leaves
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
+TEST_F(SearchFixture, PortAlreadyOpenIsUsedAsItIs) {
+    StartScanner();
+    ASSERT_TRUE(serial.Open(QString::fromStdString(scanner->SlavePath())));
+    ASSERT_TRUE(RunSearch(Polo({}))) << Said();
+    EXPECT_TRUE(presenter.windows.empty()) << Said();
+    EXPECT_EQ(CountRequests(reqReset), 1);
+}
+
+TEST_F(SearchFixture, NoPortAndNoBluetoothPortEndAfterOneTry) {
+    settings->setBTCommPort(QString());
+    OpenSearch(Polo());
+    ASSERT_TRUE(SearchClosed()) << Said();
+    ASSERT_GE(presenter.windows.size(), 2u) << Said();
+    EXPECT_EQ(presenter.windows[0].msg, LangText(QStringLiteral("IDS_292")) + QStringLiteral("0)"));
+    EXPECT_EQ(presenter.windows[1].msg, LangText(QStringLiteral("IDS_293")));
+    EXPECT_EQ(search->PanelCount(), 0);
+}
+
+struct GateCase {
+    const char* name;
+    std::function<void(sim::Scenario&)> scenario;
+    const char* sharedKey; // a shared text shown before the screen closes
+    const char* ownKey;    // or one of the search's own
+};
+
+class FirmwareGate : public SearchFixture, public ::testing::WithParamInterface<GateCase> {};
+
+TEST_P(FirmwareGate, RefusesOldOrSilentScanners) {
+    sim::Scenario s;
+    GetParam().scenario(s);
+    StartScanner(std::move(s));
+    OpenSearch(Polo({104}));
+    if (GetParam().sharedKey == nullptr && GetParam().ownKey == nullptr) {
+        ASSERT_TRUE(Ended()) << Said();
+        EXPECT_TRUE(Answered(0)) << Said();
+        return;
+    }
+    ASSERT_TRUE(SearchClosed()) << Said();
+    const QString text = GetParam().sharedKey ? LangText(QString::fromLatin1(GetParam().sharedKey))
+                                              : SText(GetParam().ownKey);
+    EXPECT_TRUE(presenter.Said(text)) << Said();
+    EXPECT_EQ(CountRequests(reqProgramAdapterEx), 0);
+    EXPECT_FALSE(serial.Connected());
+}
+
+const GateCase kGateCases[] = {
+    {"TooOld", [](sim::Scenario& s) { s.identity.firmware = 0x2FF; }, nullptr, "IDS_127"},
+    {"JustNewEnough", [](sim::Scenario& s) { s.identity.firmware = 0x300; }, nullptr, nullptr},
+    {"SilentIdentity", [](sim::Scenario& s) { s.faultRules = {Silence(reqIdentify)}; }, "IDS_293",
+     nullptr},
+    {"FirstResetUnanswered", [](sim::Scenario& s) { s.faultRules = {Silence(reqReset)}; }, nullptr,
+     "IDS_81"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, FirmwareGate, ::testing::ValuesIn(kGateCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SearchFixture, AnsweredSystemsShowIdentityAndFaults) {
+    StartScanner(sim::DemoScenario());
+    ASSERT_TRUE(RunSearch(Polo())) << Said();
+    // Per system: adapter, programme (its load acknowledged), version, model, link, identity,
+    // faults, then a reset.
+    const std::vector<int> perSystem = {0x61, 0xB3, 0x55, 0x0F, 0x11, 0x12, 0x14, 0x13, 0x74};
+    std::vector<int> expected = {0x74, 0x72};
+    for (int i = 0; i < 2; ++i)
+        expected.insert(expected.end(), perSystem.begin(), perSystem.end());
+    std::vector<int> sent = Requests();
+    std::erase(sent, reqKeepAlive); // probes depend on the timing
+    EXPECT_EQ(sent, expected) << Said();
+    // The programme's folder is its system code: the scanner finds it.
+    ASSERT_EQ(Payloads(reqFileRun).size(), 2u);
+    EXPECT_EQ(Payloads(reqFileRun)[1][0] | (Payloads(reqFileRun)[1][1] << 8), 104);
+    ASSERT_EQ(scanner->State().adapterProgrammings.size(), 2u);
+    EXPECT_EQ(scanner->State().adapterProgrammings[0], sim::Bytes({0x03, 0x01, 0x05, 0x06, 0x00}));
+
+    ASSERT_EQ(search->PanelCount(), 2);
+    EXPECT_TRUE(Answered(0));
+    EXPECT_TRUE(Answered(1));
+    EXPECT_EQ(Lines(0), QStringList({QStringLiteral("MX0301050600"),
+                                     QStringLiteral("UCE 0261S04521 1037383736")}));
+    EXPECT_EQ(Lines(1),
+              QStringList({QStringLiteral("MX0301050600"), QStringLiteral("UCE 09G927750 AISIN")}));
+    const QStringList faults = FaultTree(0);
+    ASSERT_EQ(faults.size(), 4) << faults.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(faults[0], QStringLiteral("FALHAS: 3 falha(s) encontrada(s)!"));
+    EXPECT_TRUE(faults[1].contains(QStringLiteral(" - ")));
+    EXPECT_EQ(FaultTree(1), QStringList({QStringLiteral("FALHAS: Não foram encontradas!")}));
+    // Each fault described is logged.
+    int logged = 0;
+    for (const auto& row : LogRows())
+        logged += row.first == 1050;
+    EXPECT_EQ(logged, 3);
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_FALSE(search->frmDiagStatus->isVisible());
+    EXPECT_EQ(search->Panel(0)->id_sistema, 102);
+    EXPECT_EQ(search->Panel(0)->codigoModeloDiag, 3201);
+    EXPECT_EQ(search->Panel(0)->otto_ou_diesel, QStringLiteral("OTTO"));
+    EXPECT_EQ(search->Panel(1)->titulo, QStringLiteral("Volkswagen > Polo > 200 TSI"));
+}
+
+TEST_F(SearchFixture, SystemsThatCannotBeSearchedSayWhy) {
+    StartScanner();
+    // 103: adapter 6 needs no file but has no programming string; 102 of model 102 asks a
+    // question; 107 of model 102 needs an adapter file.
+    struct Case {
+        int modelo;
+        QList<int> systems;
+        QStringList lines;
+    };
+    const QString incompatible = QStringLiteral("Atenção, adaptador não compatível !");
+    const QString unsupported =
+        QStringLiteral("Atenção, sistema não suportado na busca automática !");
+    const Case cases[] = {{103, {101}, {incompatible}},
+                          {102, {102, 107}, {unsupported, incompatible}}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(RunSearch(Model(c.modelo, c.systems))) << Said();
+        ASSERT_EQ(search->PanelCount(), c.systems.size());
+        for (int i = 0; i < c.systems.size(); ++i) {
+            EXPECT_EQ(Lines(i), QStringList({c.lines[i]})) << c.modelo;
+            EXPECT_FALSE(Answered(i));
+        }
+        search.reset();
+    }
+    EXPECT_EQ(CountRequests(reqProgramAdapterEx), 0) << Said();
+    EXPECT_EQ(CountRequests(reqFileRun), 0);
+}
+
+TEST_F(SearchFixture, RefusedProgrammeGoesStraightToTheNextSystem) {
+    sim::Scenario s;
+    s.systems[102].programmeAccepted = false;
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo())) << Said();
+    EXPECT_EQ(Lines(0), QStringList({QStringLiteral("MX0301050600"), SText("IDS_118")}));
+    EXPECT_TRUE(Answered(1));
+    // After the refusal: no acknowledgement, no reset, the next adapter programming.
+    const std::vector<int> sent = Requests();
+    const auto b3 = std::find(sent.begin(), sent.end(), reqFileRun);
+    ASSERT_NE(b3, sent.end());
+    ASSERT_NE(b3 + 1, sent.end());
+    EXPECT_EQ(*(b3 + 1), reqProgramAdapterEx) << Said();
+}
+
+TEST_F(SearchFixture, BusyVersionIsAskedAgainAndSilenceGoesOn) {
+    sim::Scenario busy;
+    busy.versionBusyCount = 2;
+    StartScanner(std::move(busy));
+    ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    EXPECT_EQ(CountRequests(reqVersion), 3);
+    EXPECT_TRUE(Answered(0));
+    search.reset();
+    scanner->Stop();
+    serial.Close();
+
+    sim::Scenario silent;
+    silent.faultRules = {Silence(reqVersion)};
+    StartScanner(std::move(silent));
+    ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    EXPECT_EQ(CountRequests(reqVersion), 1);
+    EXPECT_EQ(CountRequests(reqSelectModel), 1);
+    EXPECT_TRUE(Answered(0));
+}
+
+TEST_F(SearchFixture, ScannerMessagesAreAnsweredByTheTable) {
+    sim::Scenario s;
+    // Listening lasts until the end of faults comes on its own.
+    s.faultRules = {Silence(reqReadEcuId)};
+    sim::SimEvent end = Event(ansFaultsDone, 800);
+    end.payload = {0, 0};
+    s.events = {end};
+    s.messages = {Message(50, 1, 5, 6), Message(150, 558, 228, 12), Message(250, 500, 5, 6),
+                  Message(350, 500, 5, 0), Message(450, 500, 0, 0)};
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    EXPECT_EQ(scanner->State().messageAnswers, std::vector<std::uint16_t>({74, 228, 6, 5, 5}));
+    EXPECT_EQ(FaultTree(0), QStringList({QStringLiteral("FALHAS: Não foram encontradas!")}));
+    EXPECT_EQ(CountAcks(ansMessage), 5);
+    EXPECT_TRUE(presenter.messages.size() == 1u) << Said(); // the confirmation only
+}
+
+struct IdentityCase {
+    const char* name;
+    const char* ecuId;
+    QStringList lines; // after the programming string
+};
+
+class IdentityLines : public SearchFixture, public ::testing::WithParamInterface<IdentityCase> {};
+
+TEST_P(IdentityLines, FollowTheRule) {
+    sim::Scenario s;
+    s.ecuId = GetParam().ecuId;
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    EXPECT_EQ(Lines(0), QStringList({QStringLiteral("MX0301050600")}) + GetParam().lines);
+    EXPECT_EQ(CountRequests(reqReadFaults), 1);
+    EXPECT_TRUE(Answered(0));
+}
+
+const IdentityCase kIdentityCases[] = {
+    {"WithColon", "A:B", {QStringLiteral("A:B")}},
+    {"Plain", "123", {QStringLiteral("UCE 123")}},
+    {"Blank", "  ", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, IdentityLines, ::testing::ValuesIn(kIdentityCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SearchFixture, UnansweredLinkStaysPendingAndTheSearchGoesOn) {
+    sim::Scenario s;
+    s.systems[102].linkSilent = true;
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo())) << Said();
+    EXPECT_FALSE(Answered(0));
+    EXPECT_EQ(Lines(0), QStringList({QStringLiteral("MX0301050600")}));
+    EXPECT_TRUE(FaultTree(0).isEmpty());
+    EXPECT_TRUE(Answered(1));
+    EXPECT_EQ(CountRequests(reqReset), 3);
+}
+
+TEST_F(SearchFixture, LinkEndedBeforeTheFaultsShowsNoEarlierFaults) {
+    sim::Scenario s = sim::DemoScenario();
+    // The second system's control unit drops the link before its identity.
+    s.systems[104].events = std::vector<sim::SimEvent>{Event(ansLinkInactive, 100)};
+    s.faultRules = {Silence(reqReadEcuId, 1)};
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo())) << Said();
+    EXPECT_EQ(FaultTree(0).size(), 4);
+    EXPECT_TRUE(Answered(1));
+    EXPECT_TRUE(FaultTree(1).isEmpty());
+    EXPECT_EQ(CountAcks(ansLinkInactive), 1);
+}
+
+TEST_F(SearchFixture, SilentScannerWhileListeningIsGivenUp) {
+    sim::Scenario s;
+    s.faultRules = {Silence(reqReadEcuId), Silence(reqKeepAlive)};
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo())) << Said();
+    EXPECT_EQ(CountRequests(reqKeepAlive), 3) << Said();
+    EXPECT_TRUE(presenter.Said(LangText(QStringLiteral("IDS_33")))) << Said();
+    EXPECT_FALSE(serial.Connected());
+    // The search ended with the first system; its control unit had answered.
+    EXPECT_EQ(search->PanelCount(), 1);
+    EXPECT_TRUE(Answered(0));
+    EXPECT_FALSE(search->isHidden());
+}
+
+TEST_F(SearchFixture, CancelWhileListeningKeepsTheResults) {
+    sim::Scenario s;
+    s.faultRules = {EndlessFaults()};
+    StartScanner(std::move(s));
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    search->frmDiagStatus->btnCancela->click();
+    EXPECT_EQ(search->frmDiagStatus->btnCancela->text(), QStringLiteral("Cancelando ...."));
+    ASSERT_TRUE(Ended()) << Said();
+    EXPECT_EQ(search->PanelCount(), 1);
+    EXPECT_TRUE(Answered(0));
+    EXPECT_EQ(CountRequests(reqProgramAdapterEx), 1);
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_FALSE(search->frmDiagStatus->isVisible());
+    EXPECT_FALSE(search->isHidden());
+}
+
+TEST_F(SearchFixture, CancelDuringAWaitEndsWithinASlice) {
+    sim::Scenario s;
+    s.faultRules = {Silence(reqVersion)};
+    StartScanner(std::move(s));
+    searchTimeouts.VersionMs = 60000;
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqVersion) == 1; })) << Said();
+    search->frmDiagStatus->btnCancela->click();
+    // Far sooner than the version's wait.
+    ASSERT_TRUE(Ended(10000)) << Said();
+    EXPECT_EQ(CountRequests(reqSelectModel), 0);
+    EXPECT_EQ(search->PanelCount(), 1);
+}
+
+TEST_F(SearchFixture, CancelBetweenTwoSystemsIsKept) {
+    sim::Scenario s;
+    // The reset after the first system is answered late.
+    sim::FaultRule slowReset;
+    slowReset.request = reqReset;
+    slowReset.action = Action::Delay;
+    slowReset.skip = 1;
+    slowReset.amount = 2000;
+    s.faultRules = {slowReset};
+    StartScanner(std::move(s));
+    searchTimeouts.ResetMs = 4000;
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReset) == 2; })) << Said();
+    search->frmDiagStatus->btnCancela->click();
+    ASSERT_TRUE(Ended()) << Said();
+    EXPECT_EQ(search->PanelCount(), 1);
+    EXPECT_EQ(CountRequests(reqProgramAdapterEx), 1) << Said();
+}
+
+TEST_F(SearchFixture, BackMidSearchClosesOnceTheThreadHasFinished) {
+    sim::Scenario s;
+    s.faultRules = {EndlessFaults()};
+    StartScanner(std::move(s));
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    search->btnBackClick();
+    EXPECT_TRUE(search->isVisible()); // until the thread is done
+    ASSERT_TRUE(SearchClosed()) << Said();
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_FALSE(ScannerHold::Held());
+    EXPECT_EQ(CountRequests(reqProgramAdapterEx), 1);
+    // The close image does the same as Back.
+    search.reset();
+    StartScanner(sim::Scenario{});
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqVersion) >= 1; })) << Said();
+    search->close();
+    ASSERT_TRUE(SearchClosed()) << Said();
+}
+
+TEST_F(SearchFixture, ScannerArrivalDuringTheSearchWaitsForItsEnd) {
+    sim::Scenario s;
+    s.faultRules = {EndlessFaults()};
+    StartScanner(std::move(s));
+    ScannerDetection detection(serial, frame, *settings, lang->siLangDispatcher);
+    detection.Timeouts.RetryMs = 20;
+    detection.Timeouts.SettleMs = 20;
+    detection.Timeouts.AnswerMs = 800;
+    const QString port = QString::fromStdString(scanner->SlavePath());
+    detection.ListPorts = [port] { return QStringList{port}; };
+    searchTimeouts.ListenBoundMs = 1500;
+    OpenSearch(Polo({104}));
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    const int identifies = CountRequests(reqIdentify);
+    detection.USBIn();
+    ASSERT_TRUE(Ended()) << Said();
+    EXPECT_TRUE(Answered(0));
+    EXPECT_EQ(CountRequests(reqReadSerial), 0);
+    // Once the search let go of the port, the port search runs and identifies the scanner.
+    ASSERT_TRUE(SpinUntil([&] { return CountRequests(reqIdentify) > identifies; })) << Said();
+    EXPECT_EQ(CountRequests(reqReadSerial) > 0, true);
+}
+
+struct BoundCase {
+    const char* name;
+    sim::FaultRule rule;
+};
+
+class Bounds : public SearchFixture, public ::testing::WithParamInterface<BoundCase> {};
+
+TEST_P(Bounds, NoAnswerLineThenTheNextSystem) {
+    sim::Scenario s;
+    s.faultRules = {GetParam().rule};
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo(), 30000)) << Said();
+    ASSERT_EQ(search->PanelCount(), 2) << Said();
+    EXPECT_TRUE(Lines(0).contains(SText("SEM_RESPOSTA"))) << Said();
+    EXPECT_TRUE(Lines(1).contains(SText("SEM_RESPOSTA"))) << Said();
+    EXPECT_EQ(CountRequests(reqReset), 3);
+}
+
+const BoundCase kBoundCases[] = {
+    {"ProgrammeNeverLoaded", Silence(reqFileRun, 0, 1)},
+    {"ModelSilent", Silence(reqSelectModel)},
+    {"LinkNotAcknowledged", Silence(reqStartLink, 0, 0)},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, Bounds, ::testing::ValuesIn(kBoundCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(SearchFixture, ListeningBoundEndsASystemThatNeverFinishes) {
+    sim::Scenario s;
+    s.faultRules = {Silence(reqReadFaults)};
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    EXPECT_TRUE(Answered(0));
+    EXPECT_TRUE(Lines(0).contains(SText("SEM_RESPOSTA"))) << Said();
+    EXPECT_TRUE(FaultTree(0).isEmpty());
+}
+
+TEST_F(SearchFixture, FailedResetAfterASystemEndsTheSearchAndKeepsThePanels) {
+    sim::Scenario s;
+    s.faultRules = {Silence(reqReset, 1)};
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo())) << Said();
+    EXPECT_TRUE(presenter.Said(SText("IDS_81"))) << Said();
+    Spin(200);
+    EXPECT_FALSE(search->isHidden());
+    EXPECT_EQ(search->PanelCount(), 1);
+    EXPECT_TRUE(Answered(0));
+    EXPECT_FALSE(serial.Connected());
+    search->btnBackClick();
+    EXPECT_TRUE(SearchClosed());
+}
+
+TEST_F(SearchFixture, RefusedModelEndsTheSearchAndKeepsThePanels) {
+    sim::Scenario s;
+    s.systems[104].modelAccepted = false;
+    StartScanner(std::move(s));
+    ASSERT_TRUE(RunSearch(Polo({102, 104, 102}))) << Said();
+    EXPECT_TRUE(presenter.Said(SText("IDS_88"))) << Said();
+    Spin(200);
+    EXPECT_FALSE(search->isHidden());
+    EXPECT_EQ(search->PanelCount(), 2);
+    EXPECT_FALSE(search->frmDiagStatus->isVisible());
+}
+
+TEST_F(SearchFixture, SecondLinkAnswerAndPanelGeometry) {
+    sim::Scenario s;
+    s.faultRules = {EndlessFaults()};
+    s.events = {Event(ansLinkActive, 100)};
+    StartScanner(std::move(s));
+    searchTimeouts.ListenBoundMs = 1000;
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadEcuId) >= 2; })) << Said();
+    Spin(50);
+    EXPECT_EQ(search->frmDiagStatus->ProgressLabelIndex, 6);
+    EXPECT_EQ(search->frmDiagStatus->LinePicture(6), 0);
+    ASSERT_TRUE(Ended()) << Said();
+    ASSERT_EQ(search->PanelCount(), 2);
+    EXPECT_EQ(search->Panel(0)->objectName(), QStringLiteral("fDiag20"));
+    EXPECT_EQ(search->Panel(1)->objectName(), QStringLiteral("fDiag21"));
+    EXPECT_EQ(search->Panel(0)->y(), 0);
+    EXPECT_EQ(search->Panel(1)->y(), 175);
+    EXPECT_EQ(search->Panel(0)->width(), 1135);
+    EXPECT_EQ(search->Panel(0)->TV->width(), 388);
+}
+
+TEST_F(SearchFixture, WheelScrollsThePanelsByOneIncrement) {
+    StartScanner();
+    QList<int> systems;
+    for (int i = 0; i < 8; ++i)
+        systems.append(103); // not a system of the model: eight quick incompatible panels
+    ASSERT_TRUE(RunSearch(Polo(systems))) << Said();
+    QScrollBar* bar = search->ScrollBox->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    search->ScrollWheel(true);
+    EXPECT_EQ(bar->value(), 50);
+    bar->setValue(bar->maximum() - 10);
+    search->ScrollWheel(true);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(30);
+    search->ScrollWheel(false);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+} // namespace
+} // namespace searchtest

@@ -1,0 +1,129 @@
+#pragma once
+
+// The automatic search screen against the simulator, on the diagnosis tests' footing (demo
+// catalogue, usage log, settings, scripted presenter, the simulator's port), with short bounds.
+
+#include "DiagnosisTestSupport.h"
+
+#include "search/Tdiag2Frame.h"
+#include "search/TfrmDiag2.h"
+#include "search/TfrmDiagStatus.h"
+
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace searchtest {
+
+using diagtest::Spin;
+using diagtest::SpinUntil;
+
+inline SearchTimeouts ShortSearchTimeouts() {
+    SearchTimeouts t;
+    t.PortAttemptPauseMs = 20;
+    t.ResetMs = 400;
+    t.ResetTries = 3;
+    t.IdentifyMs = 800;
+    t.AdapterMs = 800;
+    t.ProgrammeAckMs = 800;
+    t.ProgrammeLoadMs = 400;
+    t.ProgrammeBoundMs = 1500;
+    t.VersionMs = 800;
+    t.BusyPauseMs = 50;
+    t.VersionBoundMs = 3000;
+    t.ModelMs = 600;
+    t.ModelTries = 2;
+    t.LinkReadMs = 600;
+    t.LinkAckBoundMs = 1200;
+    t.ReportSec = 1.5;
+    t.ListenBoundMs = 3000;
+    t.SliceMs = 50;
+    t.FailureMessageMs = 50;
+    return t;
+}
+
+// Model 2101 (VW Polo): Bosch ME 7.9.10 (102) and the automatic transmission (104).
+inline TBuscaAutomatica Polo(QList<int> systems = {102, 104}) {
+    TBuscaAutomatica e;
+    e.Titulo = QStringLiteral("Volkswagen > Polo > 200 TSI");
+    e.Tipo = QStringLiteral("IJ");
+    e.id_montadora = 3;
+    e.id_grupomodelo = 21;
+    e.id_modelo = 2101;
+    e.id_sistema = systems;
+    for (int s : systems)
+        e.sistema.append(QStringLiteral("Sistema %1").arg(s));
+    return e;
+}
+
+inline TBuscaAutomatica Model(int modelo, QList<int> systems) {
+    TBuscaAutomatica e = Polo(systems);
+    e.id_montadora = 1;
+    e.id_grupomodelo = 1;
+    e.id_modelo = modelo;
+    return e;
+}
+
+class SearchFixture : public diagtest::DiagnosisFixture {
+public:
+    void TearDown() override {
+        search.reset();
+        DiagnosisFixture::TearDown();
+    }
+
+    TfrmDiag2& OpenSearch(const TBuscaAutomatica& entry) {
+        search = std::make_unique<TfrmDiag2>(serial, frame);
+        search->Timeouts = searchTimeouts;
+        search->BuscasAutomaticas = {entry};
+        search->id_sis = 0;
+        // A scroll box 1185 wide gives panels of the design width 1135.
+        search->resize(1185, 700);
+        search->show();
+        return *search;
+    }
+
+    bool Ended(int ms = 20000) {
+        return SpinUntil([this] { return search->state() == TfrmDiag2::State::Ended; }, ms);
+    }
+    // Runs the search over entry to its end.
+    bool RunSearch(const TBuscaAutomatica& entry, int ms = 20000) {
+        OpenSearch(entry);
+        return Ended(ms);
+    }
+    bool SearchClosed(int ms = 10000) {
+        return SpinUntil([this] { return search->isHidden(); }, ms);
+    }
+
+    // The lines under the system name of panel idx.
+    QStringList Lines(int idx) const {
+        QStringList lines;
+        const Tdiag2Frame* panel = search->Panel(idx);
+        if (panel == nullptr || panel->TV->topLevelItemCount() == 0)
+            return lines;
+        const QTreeWidgetItem* root = panel->TV->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            lines << root->child(i)->text(0);
+        return lines;
+    }
+    // The fault tree of panel idx: its header, then its lines.
+    QStringList FaultTree(int idx) const {
+        QStringList lines;
+        const Tdiag2Frame* panel = search->Panel(idx);
+        if (panel == nullptr || panel->TVF->topLevelItemCount() == 0)
+            return lines;
+        const QTreeWidgetItem* root = panel->TVF->topLevelItem(0);
+        lines << root->text(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            lines << root->child(i)->text(0);
+        return lines;
+    }
+    bool Answered(int idx) const {
+        const Tdiag2Frame* panel = search->Panel(idx);
+        return panel != nullptr && panel->btn->isEnabled();
+    }
+    QString SText(const char* key) const { return search->Text(key); }
+
+    std::unique_ptr<TfrmDiag2> search;
+    SearchTimeouts searchTimeouts = ShortSearchTimeouts();
+};
+
+} // namespace searchtest
