@@ -26,6 +26,11 @@ TUpdateWizard::TUpdateWizard(UpdateRun& run, int language, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 18);
     layout->setSpacing(14);
+    // The caption again inside, where no window manager draws a title bar.
+    auto* title = new QLabel(windowTitle(), this);
+    QFont titleFont = font;
+    titleFont.setPixelSize(18);
+    title->setFont(titleFont);
     lblStatus = new QLabel(UpdateText("Verificando", FLanguage), this);
     lblStatus->setTextFormat(Qt::PlainText);
     lblStatus->setWordWrap(true);
@@ -37,6 +42,7 @@ TUpdateWizard::TUpdateWizard(UpdateRun& run, int language, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(btnCancel);
+    layout->addWidget(title);
     layout->addWidget(lblStatus);
     layout->addWidget(Progress);
     layout->addLayout(row);
