@@ -220,10 +220,13 @@ TEST_F(UpdateAndNotices, CancelMidDownloadEndsTheProgram) {
     ScriptedDialogPresenter presenter;
     presenter.buttons = {1, 1};
     bool cancelled = false;
+    bool searchHeld = false;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         auto* wizard = qobject_cast<TUpdateWizard*>(QApplication::activeModalWidget());
         if (wizard != nullptr && !cancelled && wizard->Progress->value() > 0) {
+            // The port search waits while the wizard runs.
+            searchHeld = ScannerHold::Held();
             cancelled = true;
             wizard->btnCancel->click();
         }
@@ -233,6 +236,8 @@ TEST_F(UpdateAndNotices, CancelMidDownloadEndsTheProgram) {
     WaitForCheck();
     ASSERT_TRUE(SpinUntil([this] { return !window->isVisible(); }));
     EXPECT_TRUE(cancelled);
+    EXPECT_TRUE(searchHeld);
+    EXPECT_FALSE(ScannerHold::Held());
     ASSERT_EQ(presenter.messages.size(), 2u);
     EXPECT_EQ(presenter.messages[1].Msg, QString());
     EXPECT_EQ(presenter.messages[1].DlgType, 2);
