@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFont>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
 
@@ -82,9 +83,13 @@ int RunMotrix3(
     QApplication::setApplicationName(QStringLiteral("Motrix3"));
     QApplication::setApplicationVersion(QStringLiteral(MOTRIX3_VERSION_STRING));
 
+    // A finished update starts the program again, as it was started.
+    const QString program = QCoreApplication::applicationFilePath();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+
     // A copy already running: end without a word. A data folder that cannot be used ends the
     // program with a word.
-    const SingleInstanceLock lock = AcquireSingleInstanceLock(DataRoot());
+    SingleInstanceLock lock = AcquireSingleInstanceLock(DataRoot());
     if (lock.heldByAnotherCopy)
         return 0;
     if (!lock.lock) {
@@ -121,6 +126,20 @@ int RunMotrix3(
     splash->repaint();
     QCoreApplication::processEvents();
 
+    // Declared before the main window, so the new copy starts only after the window, the port
+    // and the databases are gone.
+    struct RestartWhenDone {
+        SingleInstanceLock& lock;
+        const QString& program;
+        const QStringList& arguments;
+        bool requested = false;
+        ~RestartWhenDone() {
+            if (requested && !RestartAfterLock(lock, [this] {
+                    return QProcess::startDetached(program, arguments);
+                }))
+                std::fprintf(stderr, "motrix3: the updated program could not be started\n");
+        }
+    } restart{lock, program, arguments};
     TfrmMotrix3 main;
     InstallDataEntryDialog(&main);
     InstallRemarksDialog(&main);
@@ -149,6 +168,7 @@ int RunMotrix3(
 
     const int code = terminated ? 0 : QApplication::exec();
     main.close();
+    restart.requested = main.RestartRequested();
     SetTrafficMonitor(nullptr);
     Serial->SetTrafficSink(nullptr);
     return code;

@@ -83,3 +83,10 @@ bool ProgrammingToolRunning(const QString& procRoot, const QString& processName)
     }
     return false;
 }
+
+bool RestartAfterLock(SingleInstanceLock& lock, const std::function<bool()>& startNewCopy) {
+    if (lock.lock)
+        lock.lock->unlock();
+    lock.lock.reset();
+    return startNewCopy && startNewCopy();
+}

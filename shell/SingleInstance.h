@@ -5,6 +5,7 @@
 #include <QLockFile>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 inline constexpr const char* kLockFileName = "Motrix3.lock";
@@ -23,6 +24,10 @@ struct SingleInstanceLock {
 // The lock of the running copy in dataRoot, which is created when missing. A lock left by a copy
 // that died is taken over.
 SingleInstanceLock AcquireSingleInstanceLock(const QString& dataRoot);
+
+// A new copy after this one: the lock is let go first, or the new copy would end at once.
+// False when the new copy could not be started.
+bool RestartAfterLock(SingleInstanceLock& lock, const std::function<bool()>& startNewCopy);
 
 // Whether a process of that name runs, by the names in procRoot/<pid>/comm.
 bool ProgrammingToolRunning(

@@ -89,14 +89,19 @@ TfrmMotrix3::TfrmMotrix3(QWidget* parent) : QWidget(parent) {
     btnBack->hide();
     Lang->siLangDispatcher.SetActiveLanguage(DiagFLX->Idioma());
     MostraStatus();
+    // 17. The update wizard speaks the language of the settings at start.
+    FUpdateLanguage = DiagFLX->Idioma();
     // 18.
     ImageNameSuffix.clear();
+    // 19-20. The update check and the notices, once the event loop runs.
+    QMetaObject::invokeMethod(this, &TfrmMotrix3::StartServerTraffic, Qt::QueuedConnection);
     if (QCoreApplication::instance() != nullptr)
         connect(qApp, &QCoreApplication::aboutToQuit, this, &TfrmMotrix3::ShutDown);
 }
 
 TfrmMotrix3::~TfrmMotrix3() {
     qApp->removeEventFilter(this);
+    StopServerTraffic();
     StopWorkers();
     // Gone before the link and the settings it works on.
     delete FDetection;
@@ -432,6 +437,7 @@ void TfrmMotrix3::ShutDown() {
     if (FShutDown)
         return;
     FShutDown = true;
+    StopServerTraffic();
     StopWorkers();
     FreeDatabases();
     ThemeIni theme;

@@ -3,6 +3,7 @@
 // The main window: top bar, navigation row with the breadcrumb, the tile area where the
 // catalogue screens and pages are built, the side panel with the style choice, the status bar.
 
+#include "net/NetTimeouts.h"
 #include "shell/InfoFrames.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TparametroFrame.h"
@@ -12,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <array>
@@ -20,7 +22,10 @@
 
 class QCheckBox;
 class QComboBox;
+class NoticePoller;
+class NoticePopup;
 class QLabel;
+class QNetworkAccessManager;
 class QScrollArea;
 class QStatusBar;
 class QThread;
@@ -30,6 +35,7 @@ class RecentSystemsScreen;
 struct SistemaRow;
 class ScannerDetection;
 class TfrmTop;
+class UpdateCheck;
 
 class TfrmMotrix3 : public QWidget {
     Q_OBJECT
@@ -145,6 +151,25 @@ public:
     void ConnectBuscaAutomatica(
         std::function<void(QWidget* parent, const QList<TBuscaAutomatica>&, int index)> open);
 
+    // The update check and the notices. Both start when the event loop first runs, so tests can
+    // shorten ServerTimeouts right after creating the window. Without server addresses in the
+    // read-only configuration file nothing is requested.
+    NetTimeouts ServerTimeouts;
+    // Opens a notice's link (the system's browser by default).
+    std::function<void(const QUrl&)> OpenNoticeLink;
+    // The last notice received.
+    QString Notification;
+    // The update offer (WM_DO_UPDATE); it waits while the scanner or a dialog is busy.
+    void doUpdate();
+    void MostraNotificacao();
+    // The notice on screen, if any.
+    NoticePopup* NoticeWindow() const;
+    bool UpdateCheckRunning() const;
+    bool NoticesPolling() const;
+    bool NoticeRequestRunning() const;
+    // A finished update asks for a new copy once this one has ended.
+    bool RestartRequested() const { return FRestart; }
+
 Q_SIGNALS:
     // The recordings tile (WM_APP+507): open a stored recording.
     void GraficoVLMRequested();
@@ -185,6 +210,11 @@ private:
     // That the catalogue could not be opened, and where it was looked for.
     QString CatalogueNotice() const;
     void StopWorkers();
+    void StartServerTraffic();
+    void StopServerTraffic();
+    // A download, a programming run, an identification, a modal dialog or a scanner screen.
+    bool UpdateMustWait() const;
+    void RunUpdateWizard();
     void FreeDatabases();
     // What the close image does before closing; once.
     void ShutDown();
@@ -212,6 +242,17 @@ private:
     RecentSystemsScreen* FRecent = nullptr;
     ScannerDetection* FDetection = nullptr;
     bool FRecorderConnected = false;
+    QNetworkAccessManager* FNet = nullptr;
+    UpdateCheck* FUpdateCheck = nullptr;
+    NoticePoller* FNotices = nullptr;
+    QPointer<NoticePopup> FNoticePopup;
+    QTimer* FOfferRetry = nullptr;
+    QUrl FControlUrl;
+    QString FOfferedVersion;
+    bool FOfferShown = false;
+    bool FRestart = false;
+    // The wizard's language, chosen from the settings at start.
+    int FUpdateLanguage = 1;
 };
 
 // The main window of the run.

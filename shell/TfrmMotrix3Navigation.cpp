@@ -25,6 +25,11 @@ const QString kTable = QStringLiteral("TfrmMotrix3");
 } // namespace
 
 void TfrmMotrix3::HandleMessage(const WindowMessage& m) {
+    // The update offer belongs to no screen.
+    if (m.Msg == WM_DO_UPDATE) {
+        doUpdate();
+        return;
+    }
     if (m.Generation != FGeneration)
         return;
     switch (m.Msg) {

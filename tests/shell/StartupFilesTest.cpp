@@ -68,6 +68,22 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
 
 // Only a running copy's lock is a reason to end without a word; a folder that cannot be used is
 // never taken for one.
+// After an update the new copy starts only once this one has let go of the lock; otherwise it
+// would end at once, silently.
+TEST(SingleInstanceLock, RestartStartsTheNewCopyAfterTheLockIsReleased) {
+    QTemporaryDir dir;
+    auto running = AcquireSingleInstanceLock(dir.path());
+    ASSERT_NE(running.lock, nullptr);
+    bool newCopyRan = false;
+    EXPECT_TRUE(RestartAfterLock(running, [&] {
+        const SingleInstanceLock newCopy = AcquireSingleInstanceLock(dir.path());
+        newCopyRan = newCopy.lock != nullptr && !newCopy.heldByAnotherCopy;
+        return true;
+    }));
+    EXPECT_TRUE(newCopyRan);
+    EXPECT_FALSE(RestartAfterLock(running, [] { return false; }));
+}
+
 TEST(SingleInstanceLock, UnusableFolderIsNotAnotherCopy) {
     QTemporaryDir dir;
     WriteFile(dir.filePath(QStringLiteral("file")), "x");

@@ -1,0 +1,116 @@
+#include "net/BoundedFetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+bool IsSuccess(const QNetworkReply& reply) {
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    return status >= 200 && status < 300;
+}
+
+} // namespace
+
+BoundedFetch::BoundedFetch(QNetworkAccessManager& manager, QObject* parent)
+    : QObject(parent), FManager(manager) {
+    FConnect.setSingleShot(true);
+    FDeadline.setSingleShot(true);
+    connect(&FConnect, &QTimer::timeout, this, &BoundedFetch::Fail);
+    connect(&FDeadline, &QTimer::timeout, this, &BoundedFetch::Fail);
+}
+
+BoundedFetch::~BoundedFetch() {
+    Abort();
+}
+
+void BoundedFetch::Get(const QUrl& url, const FetchBounds& bounds) {
+    Abort();
+    FBounds = bounds;
+    FBody.clear();
+    FReceived = 0;
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         QNetworkRequest::SameOriginRedirectPolicy);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setTransferTimeout(bounds.inactivityMs);
+    FReply = FManager.get(request);
+    QNetworkReply* reply = FReply.data();
+    connect(reply, &QNetworkReply::socketStartedConnecting, this,
+            [this] { FConnect.start(FBounds.connectMs); });
+    connect(reply, &QNetworkReply::requestSent, &FConnect, &QTimer::stop);
+    connect(reply, &QNetworkReply::metaDataChanged, this, &BoundedFetch::MetaData);
+    connect(reply, &QNetworkReply::readyRead, this, &BoundedFetch::Read);
+    connect(reply, &QNetworkReply::finished, this, &BoundedFetch::Done);
+    FDeadline.start(bounds.totalMs);
+}
+
+void BoundedFetch::Abort() {
+    FConnect.stop();
+    FDeadline.stop();
+    if (FReply.isNull())
+        return;
+    QNetworkReply* reply = FReply.data();
+    FReply.clear();
+    reply->disconnect(this);
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+}
+
+void BoundedFetch::MetaData() {
+    if (FReply.isNull())
+        return;
+    // The manager follows redirects on the same server; only the final answer's status counts.
+    const int status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400)
+        return;
+    const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
+    if (!IsSuccess(*FReply) || (length.isValid() && length.toLongLong() > FBounds.capBytes))
+        Fail();
+}
+
+void BoundedFetch::Read() {
+    if (FReply.isNull())
+        return;
+    const QByteArray chunk = FReply->readAll();
+    FReceived += chunk.size();
+    if (FReceived > FBounds.capBytes) {
+        Fail();
+        return;
+    }
+    if (sink) {
+        if (!sink(chunk)) {
+            Fail();
+            return;
+        }
+    } else {
+        FBody += chunk;
+    }
+    Q_EMIT Progress(FReceived);
+}
+
+void BoundedFetch::Done() {
+    if (FReply.isNull())
+        return;
+    const bool ok = FReply->error() == QNetworkReply::NoError && IsSuccess(*FReply);
+    if (ok)
+        Read();
+    if (FReply.isNull())
+        return;
+    End(ok);
+}
+
+void BoundedFetch::Fail() {
+    if (!FReply.isNull())
+        End(false);
+}
+
+void BoundedFetch::End(bool ok) {
+    Abort();
+    if (!ok)
+        FBody.clear();
+    Q_EMIT Finished(ok);
+}

@@ -1,0 +1,110 @@
+#include "net/ControlFile.h"
+
+#include "data/DataRoot.h"
+#include "net/ServerAddresses.h"
+#include "net/VersionNumber.h"
+
+#include <QRegularExpression>
+
+#include <set>
+
+namespace {
+
+std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlUrl, QString* why) {
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
+    const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
+    if (fields.size() != 4) {
+        *why = QStringLiteral("a file line needs target, size, hash and source");
+        return std::nullopt;
+    }
+    ControlEntry entry;
+    const QString& target = fields[0];
+    const QString db = QStringLiteral("{db}");
+    const QString pictures = QStringLiteral("{adaptadores}");
+    if (target.startsWith(db)) {
+        entry.folder = UpdateFolder::Db;
+        entry.name = target.mid(db.size());
+    } else if (target.startsWith(pictures)) {
+        entry.folder = UpdateFolder::Adaptadores;
+        entry.name = target.mid(pictures.size());
+    } else {
+        *why = QStringLiteral("unknown target ") + target;
+        return std::nullopt;
+    }
+    // Only files whose content can be checked before they replace anything.
+    const bool known = entry.folder == UpdateFolder::Db
+                           ? entry.name == QLatin1String(kCatalogueFileName)
+                           : entry.name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
+    if (!IsBareFileName(entry.name) || !known) {
+        *why = QStringLiteral("target not allowed: ") + target;
+        return std::nullopt;
+    }
+    bool sized = false;
+    entry.size = fields[1].toLongLong(&sized);
+    const qint64 limit =
+        entry.folder == UpdateFolder::Adaptadores ? kMaxPictureSize : kMaxUpdateFileSize;
+    if (!sized || entry.size < 1 || entry.size > limit) {
+        *why = QStringLiteral("bad size for ") + target;
+        return std::nullopt;
+    }
+    if (!hex.match(fields[2]).hasMatch()) {
+        *why = QStringLiteral("bad SHA-256 for ") + target;
+        return std::nullopt;
+    }
+    entry.sha256 = fields[2].toLower().toLatin1();
+    const QUrl source(fields[3], QUrl::StrictMode);
+    entry.source = controlUrl.resolved(source);
+    if (!source.isValid() || !SameOrigin(entry.source, controlUrl) ||
+        !entry.source.userInfo().isEmpty()) {
+        *why = QStringLiteral("source not on the update server: ") + fields[3];
+        return std::nullopt;
+    }
+    return entry;
+}
+
+} // namespace
+
+std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& controlUrl,
+                                            QString* why) {
+    QString ignored;
+    QString& reason = why != nullptr ? *why : ignored;
+    ControlFile file;
+    const auto newVersion = NewVersionText(text);
+    if (!newVersion || !VersionNumber(*newVersion)) {
+        reason = QStringLiteral("no valid newversion");
+        return std::nullopt;
+    }
+    file.newVersion = newVersion->trimmed();
+    std::set<QString> targets;
+    const QString program = QStringLiteral("program=");
+    const QString fileKey = QStringLiteral("file=");
+    for (const QByteArray& raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(program)) {
+            file.programVersion = line.mid(program.size()).trimmed();
+            if (!VersionNumber(file.programVersion)) {
+                reason = QStringLiteral("bad program version");
+                return std::nullopt;
+            }
+        } else if (line.startsWith(fileKey)) {
+            auto entry = ParseEntry(line.mid(fileKey.size()), controlUrl, &reason);
+            if (!entry)
+                return std::nullopt;
+            if (!targets.insert(RelativePath(*entry)).second) {
+                reason = QStringLiteral("target named twice: ") + RelativePath(*entry);
+                return std::nullopt;
+            }
+            file.entries.push_back(std::move(*entry));
+        }
+    }
+    return file;
+}
+
+QString FolderName(UpdateFolder folder) {
+    return folder == UpdateFolder::Db ? QStringLiteral("db") : QStringLiteral("adaptadores");
+}
+
+QString RelativePath(const ControlEntry& entry) {
+    return FolderName(entry.folder) + QLatin1Char('/') + entry.name;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+// Checks of a downloaded file's content before it may replace the program's data.
+
+#include <QString>
+#include <QStringList>
+
+// Opens read-only, passes SQLite's quick check and holds every table of the catalogue schema.
+bool CatalogueFileUsable(const QString& path, QString* why = nullptr);
+// Loads as a PNG picture of a sane size.
+bool PictureFileUsable(const QString& path, QString* why = nullptr);
+
+// The tables the catalogue schema creates.
+QStringList CatalogueTableNames();

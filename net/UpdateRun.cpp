@@ -1,0 +1,251 @@
+#include "net/UpdateRun.h"
+
+#include "data/DataRoot.h"
+#include "net/BoundedFetch.h"
+#include "net/StagedFileCheck.h"
+#include "net/UpdateRecord.h"
+#include "net/VersionNumber.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+const QString kPartSuffix = QStringLiteral(".part");
+
+bool SyncToDisk(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
+}
+
+} // namespace
+
+UpdatePlaces DefaultUpdatePlaces() {
+    return {DataRoot(), DataFileFolders(),
+            QDir(LogFolder()).filePath(QStringLiteral("WUPDATE.LOG")), UpdateRecordPath()};
+}
+
+void RemoveStaleParts(const QString& targetRoot) {
+    for (const UpdateFolder folder : {UpdateFolder::Db, UpdateFolder::Adaptadores}) {
+        QDir dir(QDir(targetRoot).filePath(FolderName(folder)));
+        for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files))
+            dir.remove(name);
+    }
+}
+
+QByteArray FileSha256(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&file))
+        return {};
+    return hash.result().toHex();
+}
+
+UpdateRun::UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, qint64 ownVersion,
+                     const UpdatePlaces& places, const NetTimeouts& timeouts, QObject* parent)
+    : QObject(parent), FControlUrl(controlUrl), FOwnVersion(ownVersion), FPlaces(places),
+      FTimeouts(timeouts), FFetch(new BoundedFetch(manager, this)) {
+    connect(FFetch, &BoundedFetch::Progress, this, &UpdateRun::Progress);
+}
+
+UpdateRun::~UpdateRun() {
+    FFetch->Abort();
+    RemoveParts();
+}
+
+qint64 UpdateRun::Received() const {
+    return FFetch->Received();
+}
+
+void UpdateRun::Start() {
+    if (FState != State::Idle)
+        return;
+    FState = State::Running;
+    FCurrentFile = QFileInfo(FControlUrl.path()).fileName();
+    FFetch->sink = nullptr;
+    disconnect(FFetch, &BoundedFetch::Finished, this, nullptr);
+    connect(FFetch, &BoundedFetch::Finished, this, &UpdateRun::ControlFetched);
+    FFetch->Get(FControlUrl, FTimeouts.check);
+}
+
+void UpdateRun::Cancel() {
+    if (FState != State::Running)
+        return;
+    FFetch->Abort();
+    RemoveParts();
+    Log(QStringLiteral("cancelled"));
+    End(State::Cancelled);
+}
+
+void UpdateRun::ControlFetched(bool ok) {
+    if (!ok) {
+        Fail(Failure::Unreachable, FControlUrl.toString());
+        return;
+    }
+    QString why;
+    const auto control = ParseControlFile(FFetch->Body(), FControlUrl, &why);
+    if (!control) {
+        Fail(Failure::Refused, why);
+        return;
+    }
+    FVersion = control->newVersion;
+    if (!control->programVersion.isEmpty() &&
+        VersionNumber(control->programVersion).value_or(0) > FOwnVersion)
+        FNewerProgram = control->programVersion;
+    if (!Plan(*control))
+        return;
+    disconnect(FFetch, &BoundedFetch::Finished, this, nullptr);
+    connect(FFetch, &BoundedFetch::Finished, this, &UpdateRun::FileFetched);
+    NextDownload();
+}
+
+bool UpdateRun::Plan(const ControlFile& control) {
+    std::map<QString, qint64> needed; // by file system
+    for (const ControlEntry& entry : control.entries) {
+        const QString current = FirstHolding(FPlaces.readFolders, RelativePath(entry));
+        if (QFileInfo(current).isFile() && FileSha256(current) == entry.sha256)
+            continue;
+        const QString folder = QDir(FPlaces.targetRoot).filePath(FolderName(entry.folder));
+        if (!QDir().mkpath(folder)) {
+            Fail(Failure::Replace, folder);
+            return false;
+        }
+        needed[QStorageInfo(folder).rootPath()] += entry.size;
+        FPending.push_back(entry);
+    }
+    for (const auto& [root, bytes] : needed) {
+        if (QStorageInfo(root).bytesAvailable() < bytes) {
+            Fail(Failure::NoSpace, root);
+            return false;
+        }
+    }
+    return true;
+}
+
+void UpdateRun::NextDownload() {
+    if (FIndex == FPending.size()) {
+        Apply();
+        return;
+    }
+    const ControlEntry& entry = FPending[FIndex];
+    const QString target = QDir(FPlaces.targetRoot).filePath(RelativePath(entry));
+    FStaged.push_back({target + kPartSuffix, target, RelativePath(entry)});
+    FPart.setFileName(FStaged.back().part);
+    if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        Fail(Failure::Replace, FStaged.back().part);
+        return;
+    }
+    FHash.reset();
+    FCurrentFile = RelativePath(entry);
+    FCurrentTotal = entry.size;
+    FFetch->sink = [this](QByteArrayView chunk) {
+        FHash.addData(chunk);
+        return FPart.write(chunk.data(), chunk.size()) == chunk.size();
+    };
+    FetchBounds bounds;
+    bounds.connectMs = FTimeouts.downloadConnectMs;
+    bounds.inactivityMs = FTimeouts.downloadInactivityMs;
+    const qint64 total = FTimeouts.downloadBaseMs +
+                         entry.size * 1000 / qMax<qint64>(1, FTimeouts.downloadMinBytesPerSecond);
+    bounds.totalMs = static_cast<int>(qMin<qint64>(total, std::numeric_limits<int>::max()));
+    bounds.capBytes = entry.size;
+    FFetch->Get(entry.source, bounds);
+    Q_EMIT Progress();
+}
+
+void UpdateRun::FileFetched(bool ok) {
+    const ControlEntry& entry = FPending[FIndex];
+    const bool written = FPart.flush();
+    FPart.close();
+    if (!ok || !written) {
+        Fail(Failure::Download, RelativePath(entry));
+        return;
+    }
+    if (QFileInfo(FPart.fileName()).size() != entry.size ||
+        FHash.result().toHex() != entry.sha256) {
+        Fail(Failure::Check, RelativePath(entry));
+        return;
+    }
+    QString why;
+    const bool usable = entry.folder == UpdateFolder::Db
+                            ? CatalogueFileUsable(FPart.fileName(), &why)
+                            : PictureFileUsable(FPart.fileName(), &why);
+    if (!usable) {
+        Fail(Failure::Check, RelativePath(entry) + QStringLiteral(": ") + why);
+        return;
+    }
+    ++FIndex;
+    NextDownload();
+}
+
+void UpdateRun::Apply() {
+    for (const Staged& staged : FStaged) {
+        if (!SyncToDisk(staged.part)) {
+            Fail(Failure::Replace, staged.relative);
+            return;
+        }
+    }
+    for (std::size_t i = 0; i < FStaged.size(); ++i) {
+        const Staged& staged = FStaged[i];
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(staged.part).toStdString(),
+                                QFile::encodeName(staged.target).toStdString(), error);
+        if (error) {
+            // Files already renamed stay: each of them passed every check.
+            FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(i));
+            Fail(Failure::Replace, staged.relative);
+            return;
+        }
+        ++FReplaced;
+        Log(staged.relative + QLatin1Char(' ') + FVersion);
+    }
+    FStaged.clear();
+    // A newer program is offered again at each start until it is installed.
+    if (FNewerProgram.isEmpty() && !WriteUpdateRecord(FVersion, FPlaces.recordFile))
+        qWarning("The applied update's version could not be recorded");
+    Log(QStringLiteral("done ") + FVersion);
+    End(State::Finished);
+}
+
+void UpdateRun::Fail(Failure failure, const QString& detail) {
+    FFetch->Abort();
+    if (FPart.isOpen())
+        FPart.close();
+    RemoveParts();
+    FFailure = failure;
+    FDetail = detail;
+    Log(QStringLiteral("failed: ") + detail);
+    End(State::Failed);
+}
+
+void UpdateRun::End(State state) {
+    FState = state;
+    Q_EMIT Ended();
+}
+
+void UpdateRun::RemoveParts() {
+    if (FPart.isOpen())
+        FPart.close();
+    for (const Staged& staged : FStaged)
+        QFile::remove(staged.part);
+    FStaged.clear();
+}
+
+void UpdateRun::Log(const QString& text) const {
+    QDir().mkpath(QFileInfo(FPlaces.logFile).absolutePath());
+    QFile log(FPlaces.logFile);
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    log.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+}

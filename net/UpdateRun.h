@@ -1,0 +1,102 @@
+#pragma once
+
+// The update wizard's work, without widgets. Fetches the update information file, refuses the
+// whole update on any bad file line, skips files that already match, downloads the rest next to
+// their targets as "<name>.part" while hashing, checks size, SHA-256 and content, and only when
+// every file passed renames each over its target. A failure or Cancel removes the partial files
+// and replaces nothing. Nothing downloaded is ever run.
+
+#include "net/ControlFile.h"
+#include "net/NetTimeouts.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <vector>
+
+class BoundedFetch;
+class QNetworkAccessManager;
+
+struct UpdatePlaces {
+    QString targetRoot;      // where updated files go: the data folder
+    QStringList readFolders; // where the program reads them, in order
+    QString logFile;
+    QString recordFile;
+};
+// DataRoot(), DataFileFolders(), log/WUPDATE.LOG, UpdateRecordPath().
+UpdatePlaces DefaultUpdatePlaces();
+
+// Removes "*.part" files a run that ended abruptly left in db/ and adaptadores/ below root.
+void RemoveStaleParts(const QString& targetRoot);
+
+class UpdateRun : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Idle, Running, Finished, Failed, Cancelled };
+    enum class Failure { None, Unreachable, Refused, NoSpace, Download, Check, Replace };
+
+    UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, qint64 ownVersion,
+              const UpdatePlaces& places, const NetTimeouts& timeouts, QObject* parent = nullptr);
+    // A run under way stops; its partial files are removed.
+    ~UpdateRun() override;
+
+    void Start();
+    void Cancel();
+
+    State state() const { return FState; }
+    Failure failure() const { return FFailure; }
+    // The file concerned, or why the update was refused.
+    QString Detail() const { return FDetail; }
+    int Replaced() const { return FReplaced; }
+    // A program version the information file names and that is newer than the running one.
+    QString NewerProgram() const { return FNewerProgram; }
+    // The file being downloaded and its progress.
+    QString CurrentFile() const { return FCurrentFile; }
+    qint64 Received() const;
+    qint64 Total() const { return FCurrentTotal; }
+
+Q_SIGNALS:
+    void Progress();
+    void Ended();
+
+private:
+    struct Staged {
+        QString part;
+        QString target;
+        QString relative;
+    };
+    void ControlFetched(bool ok);
+    bool Plan(const ControlFile& control);
+    void NextDownload();
+    void FileFetched(bool ok);
+    void Apply();
+    void Fail(Failure failure, const QString& detail);
+    void End(State state);
+    void RemoveParts();
+    void Log(const QString& text) const;
+
+    const QUrl FControlUrl;
+    const qint64 FOwnVersion;
+    const UpdatePlaces FPlaces;
+    const NetTimeouts FTimeouts;
+    BoundedFetch* FFetch = nullptr;
+    State FState = State::Idle;
+    Failure FFailure = Failure::None;
+    QString FDetail;
+    QString FVersion;
+    QString FNewerProgram;
+    std::vector<ControlEntry> FPending;
+    std::size_t FIndex = 0;
+    std::vector<Staged> FStaged;
+    QFile FPart;
+    QCryptographicHash FHash{QCryptographicHash::Sha256};
+    QString FCurrentFile;
+    qint64 FCurrentTotal = 0;
+    int FReplaced = 0;
+};
+
+// The SHA-256 of a file in lower-case hex; empty when it cannot be read.
+QByteArray FileSha256(const QString& path);

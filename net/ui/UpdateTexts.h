@@ -1,0 +1,14 @@
+#pragma once
+
+// The update wizard's texts in its three languages.
+
+#include <QString>
+
+class UpdateRun;
+
+// language: 1 Portuguese, 2 Spanish, 3 English.
+QString UpdateText(const char* key, int language);
+
+// What a run that ended said, for the message after the wizard: the failure, or on success
+// whether the program restarts and that a newer program is available.
+QString UpdateOutcomeText(const UpdateRun& run, int language);

@@ -1,0 +1,135 @@
+#include "net/BoundedFetch.h"
+#include "net/ServerAddresses.h"
+#include "net/UpdateCheck.h"
+
+#include "tests/common/LocalHttpServer.h"
+#include "tests/common/SpinUntil.h"
+
+#include <gtest/gtest.h>
+
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+
+#include <optional>
+
+using testsupport::HttpAnswer;
+using testsupport::LocalHttpServer;
+
+namespace {
+
+const FetchBounds kShort{1000, 300, 1500, 1024 * 1024};
+
+class Fetch : public ::testing::Test {
+protected:
+    // The request's result, or nothing when it never ended.
+    std::optional<bool> Run(const QUrl& url, const FetchBounds& bounds = kShort,
+                            QByteArray* body = nullptr) {
+        BoundedFetch fetch(manager);
+        std::optional<bool> result;
+        QObject::connect(&fetch, &BoundedFetch::Finished, [&](bool ok) { result = ok; });
+        fetch.Get(url, bounds);
+        testsupport::SpinUntil([&] { return result.has_value(); }, 10000);
+        if (body != nullptr)
+            *body = fetch.Body();
+        return result;
+    }
+
+    QNetworkAccessManager manager;
+    LocalHttpServer server;
+};
+
+TEST_F(Fetch, OnlyACompleteSuccessWithinTheBoundsCounts) {
+    const QByteArray big(5 * 1024 * 1024, 'x');
+    struct Case {
+        const char* name;
+        HttpAnswer answer;
+        bool ok;
+    } cases[] = {
+        {"200", {200, "newversion=1\r\n"}, true},
+        {"204 empty", {204, ""}, true},
+        {"404", {404, "missing"}, false},
+        {"500", {500, "error"}, false},
+        {"stall", HttpAnswer(200, "x").Stall(), false},
+        {"trickle", HttpAnswer(200, QByteArray(400, 'x')).Trickle(20), false},
+        {"5 MiB", {200, big}, false},
+        {"5 MiB without length", HttpAnswer(200, big).NoLength(), false},
+        {"closed early", HttpAnswer(200, QByteArray(4000, 'x')).CloseEarly(), false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const QString path = QStringLiteral("/case%1").arg(++n);
+        server.Set(path, c.answer);
+        QByteArray body;
+        const auto result = Run(server.Url(path), kShort, &body);
+        ASSERT_TRUE(result.has_value()) << c.name << ": never ended";
+        EXPECT_EQ(*result, c.ok) << c.name;
+        EXPECT_EQ(body, c.ok ? c.answer.body : QByteArray()) << c.name;
+    }
+}
+
+TEST_F(Fetch, RefusedConnectionFails) {
+    QUrl url(QStringLiteral("http://127.0.0.1/x"));
+    url.setPort(LocalHttpServer::RefusedPort());
+    EXPECT_EQ(Run(url), std::optional<bool>(false));
+}
+
+TEST_F(Fetch, RedirectsStayOnTheSameServer) {
+    HttpAnswer here(302);
+    here.location = server.Url(QStringLiteral("/target")).toEncoded();
+    server.Set(QStringLiteral("/here"), here);
+    server.Set(QStringLiteral("/target"), "found");
+    HttpAnswer away(302);
+    away.location =
+        "http://127.0.0.1:" + QByteArray::number(LocalHttpServer::RefusedPort()) + "/target";
+    server.Set(QStringLiteral("/away"), away);
+    QByteArray body;
+    EXPECT_EQ(Run(server.Url(QStringLiteral("/here")), kShort, &body), std::optional(true));
+    EXPECT_EQ(body, QByteArray("found"));
+    EXPECT_EQ(Run(server.Url(QStringLiteral("/away"))), std::optional(false));
+}
+
+// A request under way ends with its owner, without a word and without touching it afterwards.
+TEST_F(Fetch, DestroyedDuringARequest) {
+    server.Set(QStringLiteral("/stall"), HttpAnswer().Stall());
+    int finished = 0;
+    {
+        BoundedFetch fetch(manager);
+        QObject::connect(&fetch, &BoundedFetch::Finished, [&] { ++finished; });
+        fetch.Get(server.Url(QStringLiteral("/stall")), kShort);
+        ASSERT_TRUE(testsupport::SpinUntil([&] { return server.requests.size() == 1; }));
+    }
+    testsupport::Spin(50);
+    EXPECT_EQ(finished, 0);
+}
+
+TEST_F(Fetch, UpdateCheckAsksTheExactPathOnce) {
+    const QString path = QStringLiteral("/atualizacao/Motrix3/vlm.inf");
+    server.Set(path, "newversion=3.0.1.0\r\nfile=x\r\n");
+    UpdateCheck check(manager);
+    QSignalSpy offered(&check, &UpdateCheck::UpdateAvailable);
+    check.Start(ControlFileUrl(server.Base()), 3000000, 0, kShort);
+    ASSERT_TRUE(testsupport::SpinUntil([&] { return !check.Running(); }));
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.first().first().toString(), QStringLiteral("3.0.1.0"));
+    EXPECT_EQ(server.requests, QStringList{path});
+}
+
+TEST_F(Fetch, UpdateCheckFailuresOfferNothing) {
+    const QString path = QStringLiteral("/atualizacao/Motrix3/vlm.inf");
+    const HttpAnswer answers[] = {
+        {404, "newversion=9.0.0.0\r\n"},
+        {500, "newversion=9.0.0.0\r\n"},
+        {200, "<html><body>Not here</body></html>"},
+        HttpAnswer(200, "newversion=9.0.0.0\r\n").Stall(),
+    };
+    for (const HttpAnswer& answer : answers) {
+        server.Set(path, answer);
+        UpdateCheck check(manager);
+        QSignalSpy offered(&check, &UpdateCheck::UpdateAvailable);
+        check.Start(ControlFileUrl(server.Base()), 3000000, 0, kShort);
+        ASSERT_TRUE(testsupport::SpinUntil([&] { return !check.Running(); }));
+        EXPECT_EQ(offered.size(), 0) << answer.status;
+    }
+}
+
+} // namespace
