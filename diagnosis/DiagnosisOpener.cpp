@@ -3,10 +3,10 @@
 #include "data/DataRoot.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "ui/FullScreen.h"
 #include "ui/ShellGlobals.h"
 
 #include <QDir>
-#include <QScreen>
 #include <QSettings>
 
 ServiceRange ReadServiceRange() {
@@ -27,8 +27,5 @@ void OpenDiagnosis(QWidget* parent, const TDiagInputs& inputs) {
     screen.SerialDebugRange = ReadServiceRange();
     screen.SetInputs(inputs);
     screen.setWindowModality(Qt::ApplicationModal);
-    if (const QScreen* s = parent != nullptr ? parent->screen() : nullptr)
-        screen.setGeometry(s->geometry());
-    screen.setWindowState(Qt::WindowFullScreen);
-    screen.exec();
+    ExecFullScreen(screen, parent);
 }

@@ -6,6 +6,7 @@
 #include "data/TDM.h"
 #include "link/TKeepAlive.h"
 #include "live/TfrmContinuo.h"
+#include "ui/FullScreen.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -115,7 +116,6 @@ void TfrmDiag::btnContinuoClick() {
         return;
     }
     live.lblSistema->setText(lblSistema->text());
-    live.setWindowState(Qt::WindowFullScreen);
-    live.exec();
+    ExecFullScreen(live, this);
     LVParamVG->setFocus();
 }

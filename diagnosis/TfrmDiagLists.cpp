@@ -169,6 +169,9 @@ bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, 
             all->setText(kFlag, QStringLiteral("0"));
         rows.push_front(all);
     }
+    // The row's click handler ticks it; the list must not tick it too when the box is hit.
+    for (QTreeWidgetItem* row : rows)
+        row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
     list->addTopLevelItems(rows);
     list->resizeColumnToContents(1);
     PaintParamRows(list);

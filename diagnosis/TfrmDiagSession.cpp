@@ -2,13 +2,12 @@
 // loss of the scanner), and leaving the screen.
 #include "diagnosis/TfrmDiag.h"
 
-#include "ui/ScannerMessageView.h"
-
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "link/FrameCommands.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "ui/ScannerMessageView.h"
 #include "ui/SerialDebug.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,6 @@
 // the system's questions and the link, then the reader takes over.
 #include "diagnosis/TfrmDiag.h"
 
-#include "ui/ScannerMessageView.h"
-
 #include "data/DialogPresenter.h"
 #include "data/MessageDlg.h"
 #include "data/TDiagFLX.h"
@@ -12,6 +10,7 @@
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
+#include "ui/ScannerMessageView.h"
 #include "ui/ShellPictures.h"
 
 #include <QCoreApplication>

@@ -9,6 +9,7 @@
 #include "live/LiveFormats.h"
 #include "live/TcontFrame.h"
 #include "live/TfrmGraficos.h"
+#include "ui/FullScreen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -240,8 +241,7 @@ void TfrmContinuo::ChartVisit() {
                                  p.visualGraph);
         }
         charts.lblSistema->setText(lblSistema->text());
-        charts.setWindowState(Qt::WindowFullScreen);
-        charts.exec();
+        ExecFullScreen(charts, this);
         frmGraficos = nullptr;
     }
 

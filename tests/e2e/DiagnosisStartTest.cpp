@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -306,6 +308,16 @@ TEST_F(DiagnosisFixture, GraphListSelectAllStripScrollingAndSerialDebug) {
     screen->LVParamVGClick(vg->topLevelItem(1));
     EXPECT_EQ(vg->topLevelItem(1)->checkState(1), Qt::Unchecked);
     EXPECT_EQ(all->checkState(1), Qt::Unchecked);
+    // A click on a row's tick box itself ticks it once: the list does not tick it back.
+    const QPoint box(vg->header()->sectionPosition(1) + 8,
+                     vg->visualItemRect(vg->topLevelItem(2)).center().y());
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, box, vg->viewport()->mapToGlobal(box), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(vg->viewport(), &click);
+    }
+    EXPECT_EQ(vg->topLevelItem(2)->checkState(1), Qt::Checked);
 
     // The left arrow goes on by 100 and stops at the end; the right arrow goes back to 0.
     screen->resize(1366, 768);

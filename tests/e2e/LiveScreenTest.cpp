@@ -107,7 +107,6 @@ TEST_F(LiveFixture, EachFormatShowsAsTheTileDrawsIt) {
         {0x201, Param(0x201, 0x21, Wave::Constant, 10), QStringLiteral("10.0")},
         {0x202, raw(0x202, 0x81, {12.7}), QStringLiteral("12")},
         {0x203, text(0x203, 0x60, "ABC", true), QStringLiteral("ABC")},
-        {0x204, text(0x204, 0x6F, "PARTIDA A FRIO OK", false), QStringLiteral("PARTIDA A FRIO OK")},
         {0x205, raw(0x205, 0x91, {3725}), QStringLiteral("1:02:05")},
         {0x206, raw(0x206, 0x8F, {1}), QStringLiteral("Ligado")},
         {0x207, raw(0x207, 0x07, {1}), QStringLiteral("FORMATO DESC: 7")},
@@ -133,6 +132,31 @@ TEST_F(LiveFixture, EachFormatShowsAsTheTileDrawsIt) {
         EXPECT_TRUE(SpinUntil([&] { return Shown(tile) == cases[i].shown; }, 3000))
             << "shows [" << Shown(tile).toStdString() << "]";
     }
+}
+
+// A text over several value frames grows frame by frame and shows whole once its last chunk
+// came, without the NULs that pad it.
+TEST_F(LiveFixture, TextOverSeveralFramesShowsWhole) {
+    sim::SimParameter p = Param(0x204, 0x6F, Wave::Text);
+    p.text = "PARTIDA A FRIO OK";
+    p.textInOneFrame = false;
+    sim::Scenario s;
+    s.parameters = {p};
+    s.streamIntervalMs = 150;
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive({{0x204, QStringLiteral("Estado"), 0, 0, false}});
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    QStringList seen;
+    EXPECT_TRUE(SpinUntil(
+        [&] {
+            if (seen.isEmpty() || seen.back() != Shown(0))
+                seen.push_back(Shown(0));
+            return Shown(0) == QStringLiteral("PARTIDA A FRIO OK");
+        },
+        10000))
+        << seen.join(u'|').toStdString();
+    for (const QString& t : seen)
+        EXPECT_FALSE(t.contains(QChar(0)));
 }
 
 TEST_F(LiveFixture, ValuesOutOfTheLimitsShowDarkRedWithTheBarFull) {
