@@ -42,6 +42,40 @@ Scenario DemoScenario() {
     s.parameters.push_back({0x000C, 0x81, 850, 150, 4000});
     s.parameters.push_back({0x000D, 0x81, 40, 20, 12000});
     s.parameters.push_back({0x0042, 0x12, 13.8, 0.3, 2500});
+    // The vehicle's plain parameters: states named by the catalogue, texts, whole numbers.
+    const auto with = [&s](std::uint16_t code, std::uint8_t format, auto&& set) {
+        SimParameter p;
+        p.code = code;
+        p.format = format;
+        set(p);
+        s.parameters.push_back(std::move(p));
+    };
+    const auto states = [](std::vector<double> v) {
+        return [v](SimParameter& p) {
+            p.wave = SimParameter::Wave::Raw;
+            for (double x : v)
+                p.values.insert(p.values.end(), 40, x); // each state for a few seconds
+        };
+    };
+    const auto text = [](const char* t) {
+        return [t](SimParameter& p) {
+            p.wave = SimParameter::Wave::Text;
+            p.text = t;
+        };
+    };
+    with(101, 0x8F, states({1, 0}));
+    with(102, 0x8F, states({1, 1, 0}));
+    with(103, 0x6F, text("FLX 3.02"));
+    with(104, 0x81, [](SimParameter& p) {
+        p.wave = SimParameter::Wave::Constant;
+        p.base = 48231;
+    });
+    with(105, 0x6F, text("0261S04521"));
+    with(106, 0x81, [](SimParameter& p) {
+        p.base = 40;
+        p.amplitude = 20;
+        p.periodMs = 12000;
+    });
     // Every parameter streamed is one the control unit serves; two pages of them, so that the
     // program's paging is at work too.
     for (const SimParameter& p : s.parameters)

@@ -578,7 +578,8 @@ TEST(Recording, DemoRecordingMatchesTheDemoCatalogue) {
 
 // The simulator's default live stream serves the demo catalogue's systems with live data: every
 // parameter of the demo vehicle's system and the generic OBD system's, each code once, with a
-// value format the codec reads and, where the catalogue gives limits, a swing inside them.
+// value format the codec reads and, where the catalogue gives limits, a swing inside them. The
+// demo vehicles' plain parameters may also be states or texts.
 TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
     const QString sql = DemoSql();
     ASSERT_FALSE(sql.isEmpty());
@@ -605,11 +606,13 @@ TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
             vehicle[row[QStringLiteral("codigo")].toInt()] = {
                 row[QStringLiteral("lim_inf")].toDouble(),
                 row[QStringLiteral("lim_sup")].toDouble()};
-    QSet<int> generic;
-    for (const auto& row : InsertedRows(sql, QStringLiteral("param_svg")))
-        if (row[QStringLiteral("grupo")] == genericGroup &&
-            row[QStringLiteral("idioma")] == QLatin1String("1"))
-            generic.insert(row[QStringLiteral("codigo")].toInt());
+    QSet<int> generic, plain;
+    for (const auto& row : InsertedRows(sql, QStringLiteral("param_svg"))) {
+        if (row[QStringLiteral("idioma")] != QLatin1String("1"))
+            continue;
+        (row[QStringLiteral("grupo")] == genericGroup ? generic : plain)
+            .insert(row[QStringLiteral("codigo")].toInt());
+    }
     ASSERT_FALSE(vehicle.empty());
 
     QSet<int> streamed;
@@ -617,8 +620,13 @@ TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
         SCOPED_TRACE(p.code);
         EXPECT_FALSE(streamed.contains(p.code)) << "streamed twice";
         streamed.insert(p.code);
-        EXPECT_TRUE((p.format >= 0x11 && p.format <= 0x55) ||
-                    (p.format >= 0x81 && p.format <= 0x89));
+        const bool number =
+            (p.format >= 0x11 && p.format <= 0x55) || (p.format >= 0x81 && p.format <= 0x89);
+        if (plain.contains(p.code) && !generic.contains(p.code)) {
+            EXPECT_TRUE(number || p.format == 0x6F || p.format == 0x8F);
+            continue;
+        }
+        EXPECT_TRUE(number);
         EXPECT_GT(p.periodMs, 0);
         const auto limits = vehicle.find(p.code);
         if (limits != vehicle.end()) {
