@@ -9,9 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -420,6 +422,12 @@ TEST(SimStream, SaturatedLineCountsWhatItSent) {
         EXPECT_EQ(codec.cmd(), 0x35);
         EXPECT_EQ(codec.PIDResults.AsDouble(1), i);
     }
+    // The simulator counts a frame once its write has returned, which may be just after the
+    // reader here has it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (scanner.StreamFramesSent() < std::uint64_t{kFrames} &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_GE(scanner.StreamFramesSent(), std::uint64_t{kFrames});
     const auto times = scanner.CounterSentTimes();
     ASSERT_GE(times.size(), std::size_t{kFrames});
