@@ -97,6 +97,8 @@ void LiveScreen::BuildFrame(int scrollStep) {
     ScrollContents = new QWidget;
     ScrollContents->setObjectName(QStringLiteral("ScrollContents"));
     ScrollBox->setWidget(ScrollContents);
+    // The wheel over the tiles and charts scrolls by the screen's own step.
+    ScrollBox->viewport()->installEventFilter(this);
     root->addWidget(ScrollBox, 1);
 }
 
@@ -157,6 +159,14 @@ void LiveScreen::reject() {
     // Escape is the back button; the window closes only through its close sequence.
     if (FState != State::Idle)
         tmrClose->start(Timeouts.CloseDelayMs);
+}
+
+bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void LiveScreen::wheelEvent(QWheelEvent* event) {

@@ -2,6 +2,8 @@
 
 #include "recorder/EnvelopeGraph.h"
 
+#include <QWheelEvent>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -501,4 +503,8 @@ void StripChart::mousePressEvent(QMouseEvent* event) {
 void StripChart::mouseMoveEvent(QMouseEvent* event) {
     if (!MoveCursorToPixel(event))
         QCustomPlot::mouseMoveEvent(event);
+}
+
+void StripChart::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }

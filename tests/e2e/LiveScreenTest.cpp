@@ -7,6 +7,9 @@
 #include "shell/scanner/ScannerDetection.h"
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <chrono>
 #include <cmath>
@@ -228,6 +231,19 @@ TEST_F(LiveFixture, VisitChartsTheMarkedTilesAndRearmsTheStream) {
             return g.Param(0).grafico->HasPoints() && g.Param(1).grafico->HasPoints() &&
                    g.gUnificado->IndexTimeElapsed > 5;
         }));
+        // The wheel over a chart is left to the screen, which scrolls by its step.
+        QScrollBar* bar = g.ScrollBox->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 50);
+        const auto wheel = [](QWidget* w) {
+            const QPointF at(w->width() / 2.0, w->height() / 2.0);
+            QWheelEvent e(at, w->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &e);
+            return e.isAccepted();
+        };
+        EXPECT_FALSE(wheel(g.Param(1).grafico->graf01));
+        wheel(g.ScrollBox->viewport());
+        EXPECT_EQ(bar->value(), 50);
         return true;
     });
     live->btnGraficos->click();
