@@ -397,6 +397,31 @@ TEST_F(LiveFixture, SilentScannerGetsThreeProbesBeforeGivingUp) {
     EXPECT_EQ(CountLive(reqKeepAlive), 3) << Said();
 }
 
+// A stop asked of a reader that has ended (or never ran) leaves it ended: the screen's wait for
+// it is over at once.
+TEST_F(LiveFixture, StopAskedOfAnEndedReaderLeavesItEnded) {
+    struct NoHost : LiveReaderHost {
+        void ProcessaParams(const std::vector<TPIDResult>&) override {}
+        void ProcessDiagMessages(const ScannerMessage&) override {}
+        void RemoveDiagMessages() override {}
+        void ProcessaProtocoloInativo() override {}
+        void ProcessaDisconectado() override {}
+        void PortLost() override {}
+    } host;
+    QObject context;
+    LiveReader reader(serial, frame, KeepAlive, host, &context, liveTimeouts);
+    reader.FinalizaContinuo();
+    EXPECT_EQ(reader.status(), LiveReader::Ended);
+    EXPECT_FALSE(reader.Running());
+    // With the port closed the reader ends on its first turn; a stop after that changes nothing.
+    reader.Begin();
+    ASSERT_TRUE(SpinUntil([&] { return !reader.Running(); }));
+    reader.FinalizaContinuo();
+    EXPECT_FALSE(reader.Running());
+    reader.StopAndWait(1000);
+    EXPECT_TRUE(reader.isFinished());
+}
+
 TEST_F(LiveFixture, StopNeverAcknowledgedStillEnds) {
     sim::Scenario s = FourParameters();
     s.stopNeverAcked = true;
