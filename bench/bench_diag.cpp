@@ -3,15 +3,11 @@
 // gap between two turns of the main thread's event loop during the start and while 255 faults
 // are shown.
 
-#include "data/ScriptedDialogPresenter.h"
-#include "data/TDM.h"
-#include "data/TDiagFLX.h"
-#include "data/TextTable.h"
+#include "bench/BenchSession.h"
 #include "diagnosis/TfrmDiag.h"
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
-#include "motrix3_demo.h"
 #include "sim/ScannerSimulator.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +15,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -27,31 +22,6 @@
 #include <memory>
 
 namespace {
-
-// The run's globals over the demo catalogue and a throw-away usage log and settings.
-struct Globals {
-    QTemporaryDir dir;
-    TLang lang;
-    TDM catalogue{TDM::Kind::Catalogue, QStringLiteral(MOTRIX3_DEMO_CATALOGUE)};
-    TDM usage{TDM::Kind::UsageLog, dir.filePath(QStringLiteral("uso.db"))};
-    TDiagFLX settings{dir.filePath(QStringLiteral("Motrix3.dat")), QByteArray(16, 'k')};
-    ScriptedDialogPresenter presenter;
-
-    Globals() {
-        Lang = &lang;
-        catalogue.Open();
-        usage.CheckStat();
-        DM = &catalogue;
-        DM2 = &usage;
-        settings.setIdioma(1);
-        DiagFLX = &settings;
-    }
-    ~Globals() {
-        DiagFLX = nullptr;
-        DM = DM2 = nullptr;
-        Lang = nullptr;
-    }
-};
 
 // Measures the longest gap between two turns of the event loop while it runs.
 struct GapWatch {
@@ -66,17 +36,6 @@ struct GapWatch {
         timer.start();
     }
 };
-
-bool SpinUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 TDiagInputs DemoInputs() {
     TDiagInputs in;
@@ -124,7 +83,7 @@ struct DemoSession {
 };
 
 void BM_ShownToProtocolActive(benchmark::State& state) {
-    Globals g;
+    BenchGlobals g;
     g.presenter.dataEntries.assign(64, {2, QString()}); // the year question is cancelled
     sim::Scenario scenario;
     scenario.paced = true;
@@ -151,7 +110,7 @@ void BM_ShownToProtocolActive(benchmark::State& state) {
 }
 
 void BM_ShowFaults(benchmark::State& state) {
-    Globals g;
+    BenchGlobals g;
     g.presenter.dataEntries.assign(64, {2, QString()});
     sim::Scenario scenario;
     // 255 faults of the system's group, known and unknown codes mixed.

@@ -5,10 +5,7 @@
 //
 // MOTRIX3_BENCH_LIVE_SECONDS sets the length of the saturated runs (default 60).
 
-#include "data/ScriptedDialogPresenter.h"
-#include "data/TDM.h"
-#include "data/TDiagFLX.h"
-#include "data/TextTable.h"
+#include "bench/BenchSession.h"
 #include "link/FrameCommands.h"
 #include "link/ResponsiveWait.h"
 #include "link/TFrame.h"
@@ -18,7 +15,6 @@
 #include "live/TfrmContinuo.h"
 #include "live/TfrmGraficos.h"
 #include "live/TgraficoFrameUnificado.h"
-#include "motrix3_demo.h"
 #include "recorder/EnvelopeGraph.h"
 #include "recorder/TgraficoFrame.h"
 #include "session/SessionSteps.h"
@@ -30,7 +26,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -46,41 +41,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using Wave = sim::SimParameter::Wave;
-
-struct Globals {
-    QTemporaryDir dir;
-    TLang lang;
-    TDM catalogue{TDM::Kind::Catalogue, QStringLiteral(MOTRIX3_DEMO_CATALOGUE)};
-    TDM usage{TDM::Kind::UsageLog, dir.filePath(QStringLiteral("uso.db"))};
-    TDiagFLX settings{dir.filePath(QStringLiteral("Motrix3.dat")), QByteArray(16, 'k')};
-    ScriptedDialogPresenter presenter;
-
-    Globals() {
-        Lang = &lang;
-        catalogue.Open();
-        usage.CheckStat();
-        DM = &catalogue;
-        DM2 = &usage;
-        settings.setIdioma(1);
-        DiagFLX = &settings;
-    }
-    ~Globals() {
-        DiagFLX = nullptr;
-        DM = DM2 = nullptr;
-        Lang = nullptr;
-    }
-};
-
-bool SpinUntil(const std::function<bool()>& done, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    }
-    return true;
-}
 
 // Runs the event loop idle for ms, as the program's own loop does (no busy turning).
 void Spin(int ms) {
@@ -128,7 +88,7 @@ double Percentile(std::vector<double> v, double p) {
 
 // One scanner, its session started as the diagnosis screen leaves it, and the live screen.
 struct Session {
-    Globals globals;
+    BenchGlobals globals;
     TFrame frame;
     TSerial serial;
     std::unique_ptr<sim::ScannerSimulator> scanner;

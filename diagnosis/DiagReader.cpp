@@ -5,15 +5,11 @@
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
+#include "session/ReaderTurns.h"
 #include "session/SessionSteps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-namespace {
-// How long the reader waits for the lock at a time before it looks at a stop request again.
-constexpr int kLockSliceMs = 50;
-} // namespace
 
 DiagReader::DiagReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, DiagReaderHost& host,
                        QObject* context, const DiagTimeouts& timeouts)
@@ -42,14 +38,6 @@ void DiagReader::OnUi(const std::function<void()>& call) {
     QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
 }
 
-bool DiagReader::TakeLock() {
-    while (!isInterruptionRequested()) {
-        if (FSerial.WaitForLock(kLockSliceMs))
-            return true;
-    }
-    return false;
-}
-
 void DiagReader::run() {
     FRunning = true;
     TBufferCom buf(frameformat::kReceiveBuffer);
@@ -63,7 +51,7 @@ void DiagReader::run() {
         // A link that never answers its request is taken as lost.
         if (!FLinkAnswered && sinceStart.elapsed() > FTimeouts.LinkAnswerBoundMs) {
             FLinkAnswered = true;
-            if (!TakeLock())
+            if (!TakeLockInSlices(FSerial, *this))
                 break;
             if (AfterLinkLost(ansLinkInactive, true) == Next::End)
                 break;
@@ -74,7 +62,7 @@ void DiagReader::run() {
             KeepAliveCheck();
             continue;
         }
-        if (!TakeLock())
+        if (!TakeLockInSlices(FSerial, *this))
             break;
         Next next = Next::GoOn;
         std::fill(buf.begin(), buf.end(), 0);
@@ -184,19 +172,6 @@ DiagReader::Next DiagReader::AfterLinkLost(std::uint8_t cmd, bool closeScreen) {
 }
 
 void DiagReader::KeepAliveCheck() {
-    switch (FKeepAlive.Check()) {
-    case KeepAliveAction::Nothing:
-        break;
-    case KeepAliveAction::SendProbe:
-        if (FSerial.WaitForLock(FTimeouts.LockMs)) {
-            WriteRequest(FSerial, FFrame, reqKeepAlive);
-            FSerial.Unlock();
-        }
-        break;
-    case KeepAliveAction::GiveUp:
-        OnUi([this] { FHost.Disconectado(); });
-        // Closing needs no lock; the next round finds the port closed and closes the screen.
-        FSerial.Close();
-        break;
-    }
+    KeepAliveTurn(FSerial, FFrame, FKeepAlive, FTimeouts.LockMs,
+                  [this] { OnUi([this] { FHost.Disconectado(); }); });
 }

@@ -66,7 +66,6 @@ private:
     Next Handle();
     Next AfterLinkLost(std::uint8_t cmd, bool closeScreen);
     void KeepAliveCheck();
-    bool TakeLock();
     void OnUi(const std::function<void()>& call);
 
     TSerial& FSerial;

@@ -5,15 +5,11 @@
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
+#include "session/ReaderTurns.h"
 #include "session/SessionSteps.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-
-namespace {
-// How long the reader waits for the lock at a time before it looks at a stop request again.
-constexpr int kLockSliceMs = 50;
-} // namespace
 
 bool LiveValueQueue::Push(const std::vector<TPIDResult>& entries) {
     const std::lock_guard lock(fMutex);
@@ -70,14 +66,6 @@ void LiveReader::OnUiBlocking(const std::function<void()>& call) {
     QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
 }
 
-bool LiveReader::TakeLock() {
-    while (!isInterruptionRequested()) {
-        if (FSerial.WaitForLock(kLockSliceMs))
-            return true;
-    }
-    return false;
-}
-
 void LiveReader::run() {
     TBufferCom buf(frameformat::kReceiveBuffer);
     QElapsedTimer sinceStop;
@@ -90,7 +78,7 @@ void LiveReader::run() {
         if (FSerial.BytesIn() < 1) {
             QThread::msleep(1);
         } else {
-            if (!TakeLock())
+            if (!TakeLockInSlices(FSerial, *this))
                 break;
             Next next = Next::GoOn;
             std::fill(buf.begin(), buf.end(), 0);
@@ -181,19 +169,6 @@ void LiveReader::SendStop() {
 }
 
 void LiveReader::KeepAliveCheck() {
-    switch (FKeepAlive.Check()) {
-    case KeepAliveAction::Nothing:
-        break;
-    case KeepAliveAction::SendProbe:
-        if (FSerial.WaitForLock(FTimeouts.LockMs)) {
-            WriteRequest(FSerial, FFrame, reqKeepAlive);
-            FSerial.Unlock();
-        }
-        break;
-    case KeepAliveAction::GiveUp:
-        OnUiBlocking([this] { FHost.ProcessaDisconectado(); });
-        // Closing needs no lock; the next turn finds the port closed and closes the screen.
-        FSerial.Close();
-        break;
-    }
+    KeepAliveTurn(FSerial, FFrame, FKeepAlive, FTimeouts.LockMs,
+                  [this] { OnUiBlocking([this] { FHost.ProcessaDisconectado(); }); });
 }

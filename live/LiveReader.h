@@ -83,7 +83,6 @@ private:
     Next Handle();
     void SendStop();
     void KeepAliveCheck();
-    bool TakeLock();
     void OnUiBlocking(const std::function<void()>& call);
     void DeliverValues();
 

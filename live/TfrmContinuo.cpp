@@ -7,6 +7,7 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "live/LiveFormats.h"
+#include "live/ParamSlots.h"
 #include "live/TcontFrame.h"
 #include "live/TfrmGraficos.h"
 #include "ui/FullScreen.h"
@@ -53,13 +54,7 @@ void TfrmContinuo::ClearAllParams() {
 
 void TfrmContinuo::AddParamContinuo(int codigo, const QString& titulo, double inf, double sup,
                                     bool vg) {
-    int slot = kSlots - 1;
-    for (int i = 0; i < kSlots - 1; ++i) {
-        if (FParamContinuo[static_cast<std::size_t>(i)].flag == 0) {
-            slot = i;
-            break;
-        }
-    }
+    const int slot = FirstFreeSlot(FParamContinuo);
     TParamContinuo& p = FParamContinuo[static_cast<std::size_t>(slot)];
     p.flag = 1;
     p.codigo = codigo;
@@ -70,11 +65,7 @@ void TfrmContinuo::AddParamContinuo(int codigo, const QString& titulo, double in
 }
 
 int TfrmContinuo::ParamCount() const {
-    for (int i = 0; i < kSlots - 1; ++i) {
-        if (FParamContinuo[static_cast<std::size_t>(i)].flag == 0)
-            return i;
-    }
-    return kSlots - 1;
+    return TakenSlotCount(FParamContinuo);
 }
 
 int TfrmContinuo::ParamIndexOf(int PID) const {

@@ -4,6 +4,7 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "live/LiveFormats.h"
+#include "live/ParamSlots.h"
 #include "live/TgraficoFrameUnificado.h"
 #include "recorder/TgraficoFrame.h"
 
@@ -50,23 +51,13 @@ void TfrmGraficos::ClearParams() {
 
 void TfrmGraficos::AddParams(int codigo, const QString& titulo, double inf, double sup,
                              int precisao, bool vg) {
-    int slot = kSlots - 1;
-    for (int i = 0; i < kSlots - 1; ++i) {
-        if (FParams[static_cast<std::size_t>(i)].flag == 0) {
-            slot = i;
-            break;
-        }
-    }
+    const int slot = FirstFreeSlot(FParams);
     TParamGrafico& p = FParams[static_cast<std::size_t>(slot)];
     p = TParamGrafico{1, codigo, titulo, inf, sup, precisao, nullptr, vg};
 }
 
 int TfrmGraficos::ParamsCount() const {
-    for (int i = 0; i < kSlots - 1; ++i) {
-        if (FParams[static_cast<std::size_t>(i)].flag == 0)
-            return i;
-    }
-    return kSlots - 1;
+    return TakenSlotCount(FParams);
 }
 
 int TfrmGraficos::ParamIndexOf(int PID) const {

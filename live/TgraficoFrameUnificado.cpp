@@ -1,5 +1,6 @@
 #include "live/TgraficoFrameUnificado.h"
 
+#include "recorder/ChartControls.h"
 #include "recorder/EnvelopeGraph.h"
 #include "recorder/StripChart.h"
 #include "recorder/ValueDisplay.h"
@@ -8,8 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTimer>
-#include <QToolButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -68,55 +67,17 @@ TgraficoFrameUnificado::TgraficoFrameUnificado(QWidget* owner) : QFrame(owner) {
     }
     values->setRowStretch(2 * kChannels, 1);
 
-    auto* Panel7 = new QVBoxLayout;
-    QToolButton* upY = MakeButton(QStringLiteral("▲"), "UpDown1Up");
-    QToolButton* downY = MakeButton(QStringLiteral("▼"), "UpDown1Down");
-    QToolButton* SpeedButton2 = MakeButton(QStringLiteral("+"), "SpeedButton2");
-    QToolButton* SpeedButton1 = MakeButton(QStringLiteral("−"), "SpeedButton1");
-    for (QToolButton* b : {upY, downY, SpeedButton2, SpeedButton1})
-        Panel7->addWidget(b);
-    Panel7->addStretch();
-
-    auto* pnlContHorGraf01 = new QHBoxLayout;
-    QToolButton* SpeedButton13 = MakeButton(QStringLiteral("−"), "SpeedButton13");
-    QToolButton* SpeedButton9 = MakeButton(QStringLiteral("+"), "SpeedButton9");
-    QToolButton* left = MakeButton(QStringLiteral("◀"), "updHorGraf01Left");
-    QToolButton* right = MakeButton(QStringLiteral("▶"), "updHorGraf01Right");
-    pnlContHorGraf01->addStretch();
-    for (QToolButton* b : {SpeedButton13, SpeedButton9, left, right})
-        pnlContHorGraf01->addWidget(b);
-
-    auto* chartColumn = new QVBoxLayout;
-    chartColumn->addWidget(graf01, 1);
-    chartColumn->addLayout(pnlContHorGraf01);
-
+    const ChartControls controls = MakeChartControls(this, graf01);
     auto* pnlGraf01 = new QHBoxLayout(this);
     pnlGraf01->setContentsMargins(5, 5, 5, 5);
     pnlGraf01->addWidget(PnlGValores);
-    pnlGraf01->addLayout(Panel7);
-    pnlGraf01->addLayout(chartColumn, 1);
-
-    connect(SpeedButton9, &QToolButton::clicked, this, &TgraficoFrameUnificado::SpeedButton9Click);
-    connect(SpeedButton13, &QToolButton::clicked, this,
-            &TgraficoFrameUnificado::SpeedButton13Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TgraficoFrameUnificado::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TgraficoFrameUnificado::SpeedButton2Click);
-    connect(left, &QToolButton::clicked, this, [this] { updHorGraf01Click(Arrow::Left); });
-    connect(right, &QToolButton::clicked, this, [this] { updHorGraf01Click(Arrow::Right); });
-    connect(upY, &QToolButton::clicked, this, [this] { UpDown1Click(Arrow::Up); });
-    connect(downY, &QToolButton::clicked, this, [this] { UpDown1Click(Arrow::Down); });
+    pnlGraf01->addLayout(controls.yColumn);
+    pnlGraf01->addLayout(controls.chartColumn, 1);
+    ConnectChartControls(controls, this);
 
     tmr = new QTimer(this);
     tmr->setInterval(kSamplingIntervalMs);
     connect(tmr, &QTimer::timeout, this, &TgraficoFrameUnificado::tmrTimer);
-}
-
-QToolButton* TgraficoFrameUnificado::MakeButton(const QString& text, const char* name) {
-    auto* b = new QToolButton(this);
-    b->setText(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    return b;
 }
 
 double TgraficoFrameUnificado::RoundHalfEven(double v, int decimals) {
@@ -211,39 +172,29 @@ void TgraficoFrameUnificado::ResetElapsedStartTime() {
 }
 
 void TgraficoFrameUnificado::SpeedButton9Click() {
-    graf01->ZoomXAxis(kZoomIn);
-    graf01->setFocus();
+    ZoomChartX(*graf01, kZoomIn);
 }
 
 void TgraficoFrameUnificado::SpeedButton13Click() {
-    graf01->ZoomXAxis(kZoomOut);
-    graf01->setFocus();
+    ZoomChartX(*graf01, kZoomOut);
 }
 
 void TgraficoFrameUnificado::SpeedButton1Click() {
-    graf01->ZoomYAxis(kZoomOut);
-    graf01->setFocus();
+    ZoomChartY(*graf01, kZoomOut);
 }
 
 void TgraficoFrameUnificado::SpeedButton2Click() {
-    graf01->ZoomYAxis(kZoomIn);
-    graf01->setFocus();
+    ZoomChartY(*graf01, kZoomIn);
 }
 
 void TgraficoFrameUnificado::updHorGraf01Click(Arrow button) {
-    const double span = graf01->XAxisMax() - graf01->XAxisMin();
-    if (button == Arrow::Left && graf01->XAxisMin() >= 0)
-        graf01->ScrollXAxis(-span / 10);
-    else if (button == Arrow::Right)
-        graf01->ScrollXAxis(span / 10);
+    if (button == Arrow::Left || button == Arrow::Right)
+        StepChartX(*graf01, button == Arrow::Right);
 }
 
 void TgraficoFrameUnificado::UpDown1Click(Arrow button) {
-    const double span = graf01->YAxisMax() - graf01->YAxisMin();
-    if (button == Arrow::Up)
-        graf01->ScrollYAxis(span / 10);
-    else if (button == Arrow::Down)
-        graf01->ScrollYAxis(-span / 10);
+    if (button == Arrow::Up || button == Arrow::Down)
+        StepChartY(*graf01, button == Arrow::Up);
 }
 
 void TgraficoFrameUnificado::graf01CursorChange() {

@@ -12,7 +12,6 @@
 
 class QLabel;
 class QTimer;
-class QToolButton;
 class StripChart;
 class ValueDisplay;
 
@@ -76,7 +75,6 @@ public Q_SLOTS:
 private:
     void tmrTimer();
     int RealChannels() const;
-    QToolButton* MakeButton(const QString& text, const char* name);
 
     bool fFreeze = false;
     std::array<double, kChannels> FValues{};

@@ -1,11 +1,11 @@
 #include "recorder/TgraficoFrame.h"
 
+#include "recorder/ChartControls.h"
 #include "recorder/EnvelopeGraph.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -78,56 +78,19 @@ TgraficoFrame::TgraficoFrame(QWidget* owner) : QFrame(owner), fCurrentColour(kLi
         andAtualGraf01->fontMetrics().horizontalAdvance(QStringLiteral("-88888.888")) +
         2 * andAtualGraf01->margin() + 8);
 
-    auto* Panel7 = new QVBoxLayout;
-    QToolButton* upY = MakeButton(QStringLiteral("▲"), "UpDown1Up");
-    QToolButton* downY = MakeButton(QStringLiteral("▼"), "UpDown1Down");
-    QToolButton* SpeedButton2 = MakeButton(QStringLiteral("+"), "SpeedButton2");
-    QToolButton* SpeedButton1 = MakeButton(QStringLiteral("−"), "SpeedButton1");
-    for (QToolButton* b : {upY, downY, SpeedButton2, SpeedButton1})
-        Panel7->addWidget(b);
-    Panel7->addStretch();
-
-    auto* pnlContHorGraf01 = new QHBoxLayout;
-    QToolButton* SpeedButton13 = MakeButton(QStringLiteral("−"), "SpeedButton13");
-    QToolButton* SpeedButton9 = MakeButton(QStringLiteral("+"), "SpeedButton9");
-    QToolButton* left = MakeButton(QStringLiteral("◀"), "updHorGraf01Left");
-    QToolButton* right = MakeButton(QStringLiteral("▶"), "updHorGraf01Right");
-    pnlContHorGraf01->addStretch();
-    for (QToolButton* b : {SpeedButton13, SpeedButton9, left, right})
-        pnlContHorGraf01->addWidget(b);
-
-    auto* chartColumn = new QVBoxLayout;
-    chartColumn->addWidget(graf01, 1);
-    chartColumn->addLayout(pnlContHorGraf01);
-
+    const ChartControls controls = MakeChartControls(this, graf01);
     auto* pnlGraf01 = new QHBoxLayout(this);
     pnlGraf01->setContentsMargins(2, 2, 2, 2);
     pnlGraf01->addWidget(pnlValores01);
-    pnlGraf01->addLayout(chartColumn, 1);
-    pnlGraf01->addLayout(Panel7);
-
-    connect(SpeedButton9, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton9Click);
-    connect(SpeedButton13, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton13Click);
-    connect(SpeedButton1, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton1Click);
-    connect(SpeedButton2, &QToolButton::clicked, this, &TgraficoFrame::SpeedButton2Click);
-    connect(left, &QToolButton::clicked, this, [this] { updHorGraf01Click(Arrow::Left); });
-    connect(right, &QToolButton::clicked, this, [this] { updHorGraf01Click(Arrow::Right); });
-    connect(upY, &QToolButton::clicked, this, [this] { UpDown1Click(Arrow::Up); });
-    connect(downY, &QToolButton::clicked, this, [this] { UpDown1Click(Arrow::Down); });
+    pnlGraf01->addLayout(controls.chartColumn, 1);
+    pnlGraf01->addLayout(controls.yColumn);
+    ConnectChartControls(controls, this);
 
     tmr = new QTimer(this);
     tmr->setInterval(kSamplingIntervalMs);
     connect(tmr, &QTimer::timeout, this, &TgraficoFrame::tmrTimer);
 
     SetLanguage(1);
-}
-
-QToolButton* TgraficoFrame::MakeButton(const QString& text, const char* name) {
-    auto* b = new QToolButton(this);
-    b->setText(text);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoRaise(true);
-    return b;
 }
 
 void TgraficoFrame::SetLanguage(int language) {
@@ -329,36 +292,29 @@ void TgraficoFrame::Post(Message message, qint64 lParam) {
 }
 
 void TgraficoFrame::SpeedButton9Click() {
-    graf01->ZoomXAxis(kZoomIn);
-    graf01->setFocus();
+    ZoomChartX(*graf01, kZoomIn);
     Post(kMsgZoomIn, 0);
 }
 
 void TgraficoFrame::SpeedButton13Click() {
-    graf01->ZoomXAxis(kZoomOut);
-    graf01->setFocus();
+    ZoomChartX(*graf01, kZoomOut);
     Post(kMsgZoomOut, 0);
 }
 
 void TgraficoFrame::SpeedButton1Click() {
-    graf01->ZoomYAxis(kZoomOut);
-    graf01->setFocus();
+    ZoomChartY(*graf01, kZoomOut);
 }
 
 void TgraficoFrame::SpeedButton2Click() {
-    graf01->ZoomYAxis(kZoomIn);
-    graf01->setFocus();
+    ZoomChartY(*graf01, kZoomIn);
 }
 
 void TgraficoFrame::updHorGraf01Click(Arrow button) {
-    const double span = graf01->XAxisMax() - graf01->XAxisMin();
     if (button == Arrow::Left) {
-        if (graf01->XAxisMin() < 0)
-            return;
-        graf01->ScrollXAxis(-span / 10);
-        Post(kMsgScrollLeft, 0);
+        if (StepChartX(*graf01, false))
+            Post(kMsgScrollLeft, 0);
     } else if (button == Arrow::Right) {
-        graf01->ScrollXAxis(span / 10);
+        StepChartX(*graf01, true);
         Post(kMsgScrollRight, 0);
     }
 }
@@ -366,14 +322,13 @@ void TgraficoFrame::updHorGraf01Click(Arrow button) {
 void TgraficoFrame::UpDown1Click(Arrow button) {
     if (!fRunning.any)
         return;
-    const double span = graf01->YAxisMax() - graf01->YAxisMin();
     // A fifth of the running value's size, so that negative values move the bound the right way.
     if (button == Arrow::Up) {
         if (fRunning.high + std::abs(fRunning.high) * 0.2 >= graf01->YAxisMax())
-            graf01->ScrollYAxis(span / 10);
+            StepChartY(*graf01, true);
     } else if (button == Arrow::Down) {
         if (fRunning.low - std::abs(fRunning.low) * 0.2 <= graf01->YAxisMin())
-            graf01->ScrollYAxis(-span / 10);
+            StepChartY(*graf01, false);
     }
 }
 

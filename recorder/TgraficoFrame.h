@@ -15,7 +15,6 @@
 #include <span>
 
 class QLabel;
-class QToolButton;
 
 class TgraficoFrame : public QFrame {
     Q_OBJECT
@@ -126,7 +125,6 @@ private:
     void SetDisplayPrecision(int decimals);
     void Post(Message message, qint64 lParam);
     void tmrTimer();
-    QToolButton* MakeButton(const QString& text, const char* name);
 
     double fMax = 0;
     double fMin = 0;
