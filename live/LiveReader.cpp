@@ -10,11 +10,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
-namespace {
-// How long the reader waits for the lock at a time before it looks at a stop request again.
-constexpr int kLockSliceMs = 50;
-} // namespace
-
 bool LiveValueQueue::Push(const std::vector<TPIDResult>& entries) {
     const std::lock_guard lock(fMutex);
     const bool wasEmpty = fEntries.empty();
@@ -36,8 +31,7 @@ std::vector<TPIDResult> LiveValueQueue::Take() {
 
 LiveReader::LiveReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, LiveReaderHost& host,
                        QObject* context, const LiveTimeouts& timeouts)
-    : FSerial(serial), FFrame(frame), FKeepAlive(keepAlive), FHost(host), FContext(context),
-      FTimeouts(timeouts) {}
+    : ReceivingThread(serial, frame, keepAlive, context), FHost(host), FTimeouts(timeouts) {}
 
 LiveReader::~LiveReader() {
     requestInterruption();
@@ -62,20 +56,7 @@ void LiveReader::StopAndWait(int boundMs) {
     while (Running() && waited.elapsed() < boundMs)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     requestInterruption();
-    while (!wait(10))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-}
-
-void LiveReader::OnUiBlocking(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
-}
-
-bool LiveReader::TakeLock() {
-    while (!isInterruptionRequested()) {
-        if (FSerial.WaitForLock(kLockSliceMs))
-            return true;
-    }
-    return false;
+    JoinResponsive();
 }
 
 void LiveReader::run() {
@@ -90,20 +71,11 @@ void LiveReader::run() {
         if (FSerial.BytesIn() < 1) {
             QThread::msleep(1);
         } else {
-            if (!TakeLock())
+            const ReadResult read = ReadParsed(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs);
+            if (read == ReadResult::Stopped)
                 break;
-            Next next = Next::GoOn;
-            std::fill(buf.begin(), buf.end(), 0);
-            if (FSerial.ReadFrame(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs)) {
-                FKeepAlive.Reset();
-                if (FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf))))
-                    next = Handle(); // releases the lock
-                else
-                    FSerial.Unlock();
-            } else {
-                FSerial.Unlock();
-            }
-            if (next == Next::End)
+            // Handle releases the lock.
+            if (read == ReadResult::Parsed && Handle() == Next::End)
                 break;
         }
         int asked = StopAsked;
@@ -113,7 +85,7 @@ void LiveReader::run() {
         }
         if (FStatus.load() == StopSent && sinceStop.elapsed() >= FTimeouts.StopAckBoundMs)
             break;
-        KeepAliveCheck();
+        KeepAliveCheck(FTimeouts.LockMs, [this] { FHost.ProcessaDisconectado(); });
     }
     FStatus = Ended;
 }
@@ -177,23 +149,5 @@ void LiveReader::SendStop() {
     if (FSerial.WaitForLock(FTimeouts.LockMs)) {
         WriteRequest(FSerial, FFrame, reqStopStream);
         FSerial.Unlock();
-    }
-}
-
-void LiveReader::KeepAliveCheck() {
-    switch (FKeepAlive.Check()) {
-    case KeepAliveAction::Nothing:
-        break;
-    case KeepAliveAction::SendProbe:
-        if (FSerial.WaitForLock(FTimeouts.LockMs)) {
-            WriteRequest(FSerial, FFrame, reqKeepAlive);
-            FSerial.Unlock();
-        }
-        break;
-    case KeepAliveAction::GiveUp:
-        OnUiBlocking([this] { FHost.ProcessaDisconectado(); });
-        // Closing needs no lock; the next turn finds the port closed and closes the screen.
-        FSerial.Close();
-        break;
     }
 }
