@@ -7,18 +7,11 @@
 #include "link/TSerial.h"
 #include "session/SessionSteps.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-
-namespace {
-// How long the reader waits for the lock at a time before it looks at a stop request again.
-constexpr int kLockSliceMs = 50;
-} // namespace
 
 DiagReader::DiagReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, DiagReaderHost& host,
                        QObject* context, const DiagTimeouts& timeouts)
-    : FSerial(serial), FFrame(frame), FKeepAlive(keepAlive), FHost(host), FContext(context),
-      FTimeouts(timeouts) {}
+    : ReceivingThread(serial, frame, keepAlive, context), FHost(host), FTimeouts(timeouts) {}
 
 DiagReader::~DiagReader() {
     requestInterruption();
@@ -32,22 +25,7 @@ void DiagReader::Begin() {
 
 void DiagReader::StopAndWait() {
     requestInterruption();
-    // The reader may be waiting for a call to the main thread at this moment.
-    while (FRunning.load())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    wait();
-}
-
-void DiagReader::OnUi(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
-}
-
-bool DiagReader::TakeLock() {
-    while (!isInterruptionRequested()) {
-        if (FSerial.WaitForLock(kLockSliceMs))
-            return true;
-    }
-    return false;
+    JoinResponsive();
 }
 
 void DiagReader::run() {
@@ -71,23 +49,16 @@ void DiagReader::run() {
         }
         if (FSerial.BytesIn() < 1) {
             QThread::msleep(1);
-            KeepAliveCheck();
+            WatchKeepAlive();
             continue;
         }
-        if (!TakeLock())
+        const ReadResult read = ReadParsed(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs);
+        if (read == ReadResult::Stopped)
             break;
-        Next next = Next::GoOn;
-        std::fill(buf.begin(), buf.end(), 0);
-        if (FSerial.ReadFrame(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs) &&
-            FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf)))) {
-            FKeepAlive.Reset();
-            next = Handle(); // releases the lock
-        } else {
-            FSerial.Unlock();
-        }
-        if (next == Next::End)
+        // Handle releases the lock.
+        if (read == ReadResult::Parsed && Handle() == Next::End)
             break;
-        KeepAliveCheck();
+        WatchKeepAlive();
     }
     FRunning = false;
 }
@@ -183,20 +154,6 @@ DiagReader::Next DiagReader::AfterLinkLost(std::uint8_t cmd, bool closeScreen) {
     return Next::End;
 }
 
-void DiagReader::KeepAliveCheck() {
-    switch (FKeepAlive.Check()) {
-    case KeepAliveAction::Nothing:
-        break;
-    case KeepAliveAction::SendProbe:
-        if (FSerial.WaitForLock(FTimeouts.LockMs)) {
-            WriteRequest(FSerial, FFrame, reqKeepAlive);
-            FSerial.Unlock();
-        }
-        break;
-    case KeepAliveAction::GiveUp:
-        OnUi([this] { FHost.Disconectado(); });
-        // Closing needs no lock; the next round finds the port closed and closes the screen.
-        FSerial.Close();
-        break;
-    }
+void DiagReader::WatchKeepAlive() {
+    ReceivingThread::KeepAliveCheck(FTimeouts.LockMs, [this] { FHost.Disconectado(); });
 }
