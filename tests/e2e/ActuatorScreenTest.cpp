@@ -6,6 +6,10 @@
 
 #include "shell/scanner/ScannerDetection.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
 namespace actuatortest {
 namespace {
 
@@ -112,6 +116,63 @@ TEST_F(ActuatorFixture, ButtonsStayOffUntilTheCommandIsAcknowledged) {
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
     EXPECT_EQ(CountLive(reqActuatorExit), 1) << Said();
+}
+
+// During the start nothing the user does goes out; once it has run, Escape is Back.
+TEST_F(ActuatorFixture, BackAndButtonsWaitForTheStartAndEscapeIsBack) {
+    sim::Scenario s = Streaming(3);
+    s.faultRules = {{reqAddParam, Action::Delay, 0, -1, 100}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    bool pressed = false;
+    // The start's waits run timers: the presses come in the middle of it.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!act || act->state() != TfrmAtuadores::State::Starting || CountLive(reqAddParam) < 1)
+            return;
+        poll.stop();
+        act->btnBack->click();
+        act->btnAtua1->click();
+        QApplication::sendEvent(act.get(), &escape);
+        pressed = true;
+    });
+    poll.start();
+    OpenTest({.inicia = 0, .params = Codes(3)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    Spin(300);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(act->isVisible());
+    EXPECT_EQ(CountLive(reqStopStream), 0);
+    EXPECT_EQ(CountLive(reqActuatorStart), 0);
+    QApplication::sendEvent(act.get(), &escape);
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_EQ(CountLive(reqStopStream), 1);
+    EXPECT_EQ(CountLive(reqActuatorExit), 1);
+}
+
+// The screen is made once and reused: an actuator after an adjustment asks for data with no
+// character class of its own, and starts from a clean state.
+TEST_F(ActuatorFixture, ActuatorAfterAnAdjustmentKeepsNothingOfIt) {
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction data = On(reqActuatorStart, ansDataEntry, 3, 50);
+    data.message.dataSize = 2;
+    sim::SimReaction signal = On(reqAdjustStart, ansSignalMessage, 3, 50);
+    s.reactions = {data, signal};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.atuador = false, .entradaDados = 2, .params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !act->pnlMsg->text().isEmpty(); }, 3000)) << Said();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    EXPECT_TRUE(act->pnlMsg->text().isEmpty());
+    EXPECT_EQ(act->STATE, 1);
+    ASSERT_TRUE(SpinUntil([&] { return !presenter.dataRequests.empty(); }, 3000)) << Said();
+    EXPECT_EQ(presenter.dataRequests[0].TipoEntradaDados, 0);
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
 }
 
 // Back: the stream stops, the test's end goes out, and the screen closes on the scanner's end,
