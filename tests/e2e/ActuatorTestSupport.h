@@ -31,7 +31,7 @@ inline ActuatorTimeouts ShortActuatorTimeouts() {
     return t;
 }
 
-struct TestSpec {
+struct TestSetUp {
     bool atuador = true;
     int codigo = 1;
     int inicia = 1;
@@ -47,7 +47,7 @@ public:
         LiveFixture::TearDown();
     }
 
-    TfrmAtuadores& OpenTest(const TestSpec& t) {
+    TfrmAtuadores& OpenTest(const TestSetUp& t) {
         if (!act) {
             act = std::make_unique<TfrmAtuadores>(serial, frame, KeepAlive);
             act->Timeouts = actTimeouts;
