@@ -5,16 +5,13 @@
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
-#include "session/ReaderTurns.h"
 #include "session/SessionSteps.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 DiagReader::DiagReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, DiagReaderHost& host,
                        QObject* context, const DiagTimeouts& timeouts)
-    : FSerial(serial), FFrame(frame), FKeepAlive(keepAlive), FHost(host), FContext(context),
-      FTimeouts(timeouts) {}
+    : ReceivingThread(serial, frame, keepAlive, context), FHost(host), FTimeouts(timeouts) {}
 
 DiagReader::~DiagReader() {
     requestInterruption();
@@ -28,14 +25,7 @@ void DiagReader::Begin() {
 
 void DiagReader::StopAndWait() {
     requestInterruption();
-    // The reader may be waiting for a call to the main thread at this moment.
-    while (FRunning.load())
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    wait();
-}
-
-void DiagReader::OnUi(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
+    JoinResponsive();
 }
 
 void DiagReader::run() {
@@ -51,7 +41,7 @@ void DiagReader::run() {
         // A link that never answers its request is taken as lost.
         if (!FLinkAnswered && sinceStart.elapsed() > FTimeouts.LinkAnswerBoundMs) {
             FLinkAnswered = true;
-            if (!TakeLockInSlices(FSerial, *this))
+            if (!TakeLock())
                 break;
             if (AfterLinkLost(ansLinkInactive, true) == Next::End)
                 break;
@@ -59,23 +49,16 @@ void DiagReader::run() {
         }
         if (FSerial.BytesIn() < 1) {
             QThread::msleep(1);
-            KeepAliveCheck();
+            WatchKeepAlive();
             continue;
         }
-        if (!TakeLockInSlices(FSerial, *this))
+        const ReadResult read = ReadParsed(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs);
+        if (read == ReadResult::Stopped)
             break;
-        Next next = Next::GoOn;
-        std::fill(buf.begin(), buf.end(), 0);
-        if (FSerial.ReadFrame(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs) &&
-            FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf)))) {
-            FKeepAlive.Reset();
-            next = Handle(); // releases the lock
-        } else {
-            FSerial.Unlock();
-        }
-        if (next == Next::End)
+        // Handle releases the lock.
+        if (read == ReadResult::Parsed && Handle() == Next::End)
             break;
-        KeepAliveCheck();
+        WatchKeepAlive();
     }
     FRunning = false;
 }
@@ -171,7 +154,6 @@ DiagReader::Next DiagReader::AfterLinkLost(std::uint8_t cmd, bool closeScreen) {
     return Next::End;
 }
 
-void DiagReader::KeepAliveCheck() {
-    KeepAliveTurn(FSerial, FFrame, FKeepAlive, FTimeouts.LockMs,
-                  [this] { OnUi([this] { FHost.Disconectado(); }); });
+void DiagReader::WatchKeepAlive() {
+    ReceivingThread::KeepAliveCheck(FTimeouts.LockMs, [this] { FHost.Disconectado(); });
 }

@@ -6,16 +6,11 @@
 // holds no lock while the screen shows a dialog for it.
 
 #include "session/DiagTimeouts.h"
+#include "session/ReceivingThread.h"
 #include "session/ScannerMessages.h"
-
-#include <QThread>
 
 #include <atomic>
 #include <functional>
-
-class TFrame;
-class TKeepAlive;
-class TSerial;
 
 // What the reader asks of its screen; every call runs on the main thread while the reader waits.
 class DiagReaderHost {
@@ -39,8 +34,7 @@ public:
     virtual void RequestClose() = 0;
 };
 
-class DiagReader : public QThread {
-    Q_OBJECT
+class DiagReader : public ReceivingThread {
 public:
     // host lives on the main thread; context is its QObject (the screen).
     DiagReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, DiagReaderHost& host,
@@ -65,14 +59,10 @@ private:
 
     Next Handle();
     Next AfterLinkLost(std::uint8_t cmd, bool closeScreen);
-    void KeepAliveCheck();
-    void OnUi(const std::function<void()>& call);
+    void WatchKeepAlive();
+    void OnUi(const std::function<void()>& call) { OnUiBlocking(call); }
 
-    TSerial& FSerial;
-    TFrame& FFrame;
-    TKeepAlive& FKeepAlive;
     DiagReaderHost& FHost;
-    QObject* FContext;
     DiagTimeouts FTimeouts;
     std::atomic<bool> FRunning{false};
     // Whether the link answered its request (0x40, 0x41, 0x3D or 0x3F) in this session.

@@ -1,5 +1,6 @@
 #include "diagnosis/TfrmDiag.h"
 
+#include "actuators/TfrmAtuadores.h"
 #include "data/TDiagFLX.h"
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
@@ -247,12 +248,14 @@ void TfrmDiag::BuildWidgets() {
     LVAjustes = MakeList(AjustesPanel, 2);
     LVAjustes->setObjectName(QStringLiteral("LVAjustes"));
     btnAjustes = MakeButton(AjustesPanel, "btnAjustes");
+    connect(btnAjustes, &QPushButton::clicked, this, &TfrmDiag::btnAjustesClick);
     AjustesPanel->layout()->addWidget(LVAjustes);
     AjustesPanel->layout()->addWidget(btnAjustes);
     AtuadorPanel = MakePanel(QStringLiteral("Label4"), QColor(128, 0, 128), 600);
     LVAtuadores = MakeList(AtuadorPanel, 2);
     LVAtuadores->setObjectName(QStringLiteral("LVAtuadores"));
     btnAtuadores = MakeButton(AtuadorPanel, "btnAtuadores");
+    connect(btnAtuadores, &QPushButton::clicked, this, &TfrmDiag::btnAtuadoresClick);
     AtuadorPanel->layout()->addWidget(LVAtuadores);
     AtuadorPanel->layout()->addWidget(btnAtuadores);
     for (QTreeWidget* list : {LVAjustes, LVAtuadores})

@@ -24,6 +24,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TfrmAtuadores;
 class TfrmContinuo;
 class TfrmTop;
 class TFrame;
@@ -133,11 +134,15 @@ public:
     void btnSerialDebugClick();
     // Launches: another screen serves the port while the reader is stopped.
     void btnContinuoClick();
+    void btnAtuadoresClick();
+    void btnAjustesClick();
     void StopReader();
     // Starts the reader again after a launch, unless the screen is closing.
     void RestartReader();
     // The live parameter screen, made at its first launch.
     std::unique_ptr<TfrmContinuo> frmContinuo;
+    // The actuator and adjustment screen, made at its first launch.
+    std::unique_ptr<TfrmAtuadores> frmAtuadores;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -163,6 +168,7 @@ private:
     bool WriteUnderLock(std::uint8_t cmd);
     void FaultAnswerOverdue();
     void EndSession();
+    void LaunchTest(bool atuador);
 
     TSerial& FSerial;
     TFrame& FFrame;

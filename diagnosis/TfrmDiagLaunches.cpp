@@ -2,6 +2,7 @@
 // from its lists and the catalogue, shows it modally, and starts its reader again.
 #include "diagnosis/TfrmDiag.h"
 
+#include "actuators/TfrmAtuadores.h"
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "link/TKeepAlive.h"
@@ -10,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -49,6 +51,28 @@ QSqlQuery Prepared(const QString& statement, const QVariantList& args) {
         q.exec();
     }
     return q;
+}
+
+// One statement with its values bound; the first error is kept in error.
+QSqlQuery Run(const QString& sql, const QVariantList& args, QString& error) {
+    QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(sql);
+    for (const QVariant& a : args)
+        q.addBindValue(a);
+    ok = ok && q.exec();
+    // A closed catalogue fails without an error text of its own.
+    if (!ok && error.isEmpty())
+        error = q.lastError().text().isEmpty() ? QStringLiteral("not open") : q.lastError().text();
+    return q;
+}
+
+QString Trimmed(const QSqlQuery& q, const char* column) {
+    return q.value(QString::fromLatin1(column)).toString().trimmed();
+}
+
+int Integer(const QSqlQuery& q, const char* column) {
+    return q.value(QString::fromLatin1(column)).toInt();
 }
 
 } // namespace
@@ -118,4 +142,76 @@ void TfrmDiag::btnContinuoClick() {
     live.lblSistema->setText(lblSistema->text());
     ExecFullScreen(live, this);
     LVParamVG->setFocus();
+}
+
+void TfrmDiag::btnAtuadoresClick() {
+    LaunchTest(true);
+}
+
+void TfrmDiag::btnAjustesClick() {
+    LaunchTest(false);
+}
+
+// An actuator test or an adjustment, from the row selected in its list. Actuators and their
+// parameters are read in Portuguese, adjustments in the screen's language.
+void TfrmDiag::LaunchTest(bool atuador) {
+    if (FState != State::Running)
+        return;
+    QTreeWidget* list = atuador ? LVAtuadores : LVAjustes;
+    const QList<QTreeWidgetItem*> selected = list->selectedItems();
+    if (selected.isEmpty()) {
+        MessageDlgEx(Text("IDS_0"), Text(atuador ? "IDS_1" : "IDS_14"), mtError, {Text("IDS_2")}, 0,
+                     0);
+        return;
+    }
+    const QTreeWidgetItem* row = selected.first();
+    const int grupo = atuador ? codigo_grupo_atuadores : codigo_grupo_ajustes;
+    if (DM2 != nullptr)
+        DM2->GravaLog(id_montadora, id_grupomodelo, id_modelo, id_sistema, 3000,
+                      QString::number(grupo) + QLatin1Char('|') + row->text(0));
+
+    const ReaderPause pause(*this);
+    if (!frmAtuadores)
+        frmAtuadores = std::make_unique<TfrmAtuadores>(FSerial, FFrame, KeepAlive, this);
+    TfrmAtuadores& screen = *frmAtuadores;
+    const std::optional<int> code = CaptionCode(row);
+    const int language = atuador ? idPortugues : FLanguage;
+    // A caption that is no number has no row: no item, no parameters.
+    const int key = code.value_or(-1);
+    QString error;
+    QSqlQuery item =
+        Run(atuador ? QStringLiteral("select * from atuadores_view where grupo = ? and codigo = ? "
+                                     "and idioma = ?")
+                    : QStringLiteral("select * from ajustes_view where grupo = ? and codigo = ? "
+                                     "and idioma = ?"),
+            {grupo, key, language}, error);
+    const bool found = code && item.next();
+    const auto text = [&](const char* column) { return found ? Trimmed(item, column) : QString(); };
+    const auto number = [&](const char* column) { return found ? Integer(item, column) : 0; };
+    if (atuador)
+        screen.SetAtuador(number("codigo"), text("titulo"), number("inicia_atuando"),
+                          number("espera_cmd_saida"), text("comando_on"), text("comando_off"),
+                          text("comando_add"));
+    else
+        screen.SetAjuste(number("codigo"), text("titulo"), number("inicia_ajustando"),
+                         number("espera_cmd_saida"), number("entrada_dados"), text("comando_on"),
+                         text("comando_off"), text("comando_add"));
+    screen.ClearAllParams();
+    QSqlQuery params =
+        Run(atuador ? QStringLiteral("select * from param_atuadores_view where grupo = ? and "
+                                     "codigo_atuador = ? and idioma = ?")
+                    : QStringLiteral("select * from param_ajustes_view where grupo = ? and "
+                                     "codigo_ajuste = ? and idioma = ?"),
+            {grupo, key, language}, error);
+    while (code && params.next())
+        screen.AddParam(Integer(params, "codigo_parametro"),
+                        Trimmed(params, "titulo") + QStringLiteral(" (") +
+                            Trimmed(params, "unidade") + QLatin1Char(')'));
+    if (!error.isEmpty()) {
+        MessageDlgEx(Text("IDS_0"), Text("ERRO_CATALOGO") + error, mtError, {Text("IDS_2")}, 1, 1);
+        return;
+    }
+    screen.exec();
+    list->setFocus();
+    list->clearSelection();
 }

@@ -5,7 +5,6 @@
 #include "link/TFrame.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
-#include "session/ReaderTurns.h"
 #include "session/SessionSteps.h"
 
 #include <QCoreApplication>
@@ -32,8 +31,7 @@ std::vector<TPIDResult> LiveValueQueue::Take() {
 
 LiveReader::LiveReader(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, LiveReaderHost& host,
                        QObject* context, const LiveTimeouts& timeouts)
-    : FSerial(serial), FFrame(frame), FKeepAlive(keepAlive), FHost(host), FContext(context),
-      FTimeouts(timeouts) {}
+    : ReceivingThread(serial, frame, keepAlive, context), FHost(host), FTimeouts(timeouts) {}
 
 LiveReader::~LiveReader() {
     requestInterruption();
@@ -58,12 +56,7 @@ void LiveReader::StopAndWait(int boundMs) {
     while (Running() && waited.elapsed() < boundMs)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     requestInterruption();
-    while (!wait(10))
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-}
-
-void LiveReader::OnUiBlocking(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(FContext, call, Qt::BlockingQueuedConnection);
+    JoinResponsive();
 }
 
 void LiveReader::run() {
@@ -78,20 +71,11 @@ void LiveReader::run() {
         if (FSerial.BytesIn() < 1) {
             QThread::msleep(1);
         } else {
-            if (!TakeLockInSlices(FSerial, *this))
+            const ReadResult read = ReadParsed(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs);
+            if (read == ReadResult::Stopped)
                 break;
-            Next next = Next::GoOn;
-            std::fill(buf.begin(), buf.end(), 0);
-            if (FSerial.ReadFrame(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs)) {
-                FKeepAlive.Reset();
-                if (FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf))))
-                    next = Handle(); // releases the lock
-                else
-                    FSerial.Unlock();
-            } else {
-                FSerial.Unlock();
-            }
-            if (next == Next::End)
+            // Handle releases the lock.
+            if (read == ReadResult::Parsed && Handle() == Next::End)
                 break;
         }
         int asked = StopAsked;
@@ -101,7 +85,7 @@ void LiveReader::run() {
         }
         if (FStatus.load() == StopSent && sinceStop.elapsed() >= FTimeouts.StopAckBoundMs)
             break;
-        KeepAliveCheck();
+        KeepAliveCheck(FTimeouts.LockMs, [this] { FHost.ProcessaDisconectado(); });
     }
     FStatus = Ended;
 }
@@ -166,9 +150,4 @@ void LiveReader::SendStop() {
         WriteRequest(FSerial, FFrame, reqStopStream);
         FSerial.Unlock();
     }
-}
-
-void LiveReader::KeepAliveCheck() {
-    KeepAliveTurn(FSerial, FFrame, FKeepAlive, FTimeouts.LockMs,
-                  [this] { OnUiBlocking([this] { FHost.ProcessaDisconectado(); }); });
 }

@@ -9,20 +9,14 @@
 
 #include "link/TPIDResultList.h"
 #include "live/LiveTimeouts.h"
+#include "session/ReceivingThread.h"
 #include "session/ScannerMessages.h"
-
-#include <QThread>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class TFrame;
-class TKeepAlive;
-class TSerial;
 
 // Values read since the screen last took them: the newest entry of each parameter code, in
 // the order the codes first came. Filled by the reader, drained on the main thread.
@@ -52,8 +46,7 @@ public:
     virtual void PortLost() = 0;
 };
 
-class LiveReader : public QThread {
-    Q_OBJECT
+class LiveReader : public ReceivingThread {
 public:
     enum Status : int { Ended = 0, Reading = 1, StopAsked = 9, StopSent = 10 };
 
@@ -82,15 +75,9 @@ private:
     enum class Next { GoOn, End };
     Next Handle();
     void SendStop();
-    void KeepAliveCheck();
-    void OnUiBlocking(const std::function<void()>& call);
     void DeliverValues();
 
-    TSerial& FSerial;
-    TFrame& FFrame;
-    TKeepAlive& FKeepAlive;
     LiveReaderHost& FHost;
-    QObject* FContext;
     LiveTimeouts FTimeouts;
     std::atomic<int> FStatus{Ended};
     std::atomic<std::uint64_t> FFrames{0};

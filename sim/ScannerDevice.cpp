@@ -172,7 +172,26 @@ std::vector<SimOutput> ScannerDevice::OnFrame(const Bytes& frame, Clock::time_po
     answers = faults_.Apply(cmd, std::move(answers), &notes);
     for (auto& n : notes)
         transcript_.AddEvent(n);
+    React(cmd, payload, answers);
     return answers;
+}
+
+void ScannerDevice::React(std::uint8_t cmd, std::span<const std::uint8_t> payload,
+                          std::vector<SimOutput>& answers) {
+    reactionCounts_.resize(scenario_.reactions.size());
+    for (std::size_t i = 0; i < scenario_.reactions.size(); ++i) {
+        const SimReaction& r = scenario_.reactions[i];
+        if (r.request != cmd || (r.code >= 0 && Word(payload, 2) != r.code))
+            continue;
+        const int count = ++reactionCounts_[i];
+        if (r.nth > 0 && count != r.nth)
+            continue;
+        SimEvent raw{r.message.command, 0, r.payload, false, false};
+        SimOutput out = r.raw ? EventFrame(raw) : MessageFrame(r.message);
+        out.delayMs = r.delayMs;
+        Announced(out);
+        answers.push_back(std::move(out));
+    }
 }
 
 Bytes ScannerDevice::WithModel(std::span<const std::uint8_t> rest) const {
@@ -435,10 +454,13 @@ std::vector<SimOutput> ScannerDevice::LinkRequest(std::uint8_t cmd,
     case 0x27:
         return {inList(scenario_.refusedAdjustments, Word(payload, 2)) ? FrameOf(0xFC, WithModel())
                                                                        : AckOf(cmd)};
+    case 0x24:
+        if (scenario_.actuatorEnd == 0)
+            return {AckOf(cmd)};
+        return {AckOf(cmd), FrameOf(scenario_.actuatorEnd, WithModel())};
     case 0x21:
     case 0x22:
     case 0x23:
-    case 0x24:
     case 0x26:
     case 0x28:
     case 0x29:
@@ -544,6 +566,8 @@ SimOutput ScannerDevice::MessageFrame(const SimMessage& m) const {
         PutU16BE(p, m.time);
     else
         PutU16BE(p, state_.modelCode);
+    if (m.command == 0x46 || m.command == 0x47)
+        PutU16BE(p, 0);
     PutU16BE(p, m.message);
     switch (m.command) {
     case 0x53:
@@ -563,7 +587,7 @@ SimOutput ScannerDevice::MessageFrame(const SimMessage& m) const {
                      m.text.begin() + static_cast<std::ptrdiff_t>(std::min(room, m.text.size())));
         }
         break;
-    default: // 0x54 carries the message number only
+    default: // 0x46, 0x47, 0x4F and 0x54 carry the message number only
         break;
     }
     return FrameOf(m.command, p);

@@ -83,6 +83,9 @@ private:
     void TakeRawData(Clock::time_point now, std::vector<SimOutput>& out);
     Bytes WithModel(std::span<const std::uint8_t> rest = {}) const;
     SimOutput MessageFrame(const SimMessage& m) const;
+    // The reactions a request sets off, appended to its answers.
+    void React(std::uint8_t cmd, std::span<const std::uint8_t> payload,
+               std::vector<SimOutput>& answers);
     static SimOutput EventFrame(const SimEvent& e);
     // What a frame sent on the scanner's own initiative does to its link.
     void Announced(const SimOutput& sent);
@@ -120,6 +123,8 @@ private:
     std::optional<Clock::time_point> streamClock_; // the link's first 0x31
     std::optional<Clock::time_point> stopAt_;      // a late acknowledgement of 0x32
     bool pauseNoted_ = false;
+    // Requests counted by each reaction.
+    std::vector<int> reactionCounts_;
     // Messages and events planned at the link, in time order.
     std::vector<std::pair<Clock::time_point, SimOutput>> timed_;
 };

@@ -76,6 +76,17 @@ Scenario DemoScenario() {
         p.amplitude = 20;
         p.periodMs = 12000;
     });
+    // What the demo's actuator tests and adjustments watch besides the engine's parameters:
+    // two states that change every few seconds and an injector's code.
+    SimParameter state{50, 0x8F, 2, 1, 6000, SimParameter::Wave::Step};
+    s.parameters.push_back(state);
+    state.code = 51;
+    state.base = 0;
+    state.periodMs = 3000;
+    s.parameters.push_back(state);
+    SimParameter injector{60, 0x8E, 0, 0, 5000, SimParameter::Wave::Raw};
+    injector.raw = {{0x1A, 0x2B, 0x3C, 0x4D}};
+    s.parameters.push_back(injector);
     // Every parameter streamed is one the control unit serves; two pages of them, so that the
     // program's paging is at work too.
     for (const SimParameter& p : s.parameters)
@@ -387,6 +398,52 @@ bool ParseEvent(Reader& r, SimEvent& e) {
     return true;
 }
 
+bool IsMessageCode(std::uint8_t c) {
+    return c == 0x46 || c == 0x47 || c == 0x4F || (c >= 0x52 && c <= 0x58 && c != 0x55);
+}
+
+// The fields of a message; the caller has named the members it allows.
+bool ParseMessage(Reader& r, SimMessage& m) {
+    r.Num("command", m.command);
+    r.Num("message", m.message);
+    r.Num("button1", m.button1);
+    r.Num("button2", m.button2);
+    r.Num("time", m.time);
+    r.Num("dataSize", m.dataSize);
+    r.Str("text", m.text);
+    if (r.Ok() && !IsMessageCode(m.command))
+        return r.Fail(QStringLiteral("\"command\" must be a message code (0x46, 0x47, 0x4F, "
+                                     "0x52 to 0x58)"));
+    return r.Ok();
+}
+
+bool ParseReaction(Reader& r, SimReaction& x) {
+    std::string payload;
+    r.Only({"request", "nth", "code", "delayMs", "command", "message", "button1", "button2", "time",
+            "dataSize", "text", "payloadHex"});
+    if (!r.Has("request") || !r.Has("command"))
+        return r.Fail(QStringLiteral("a reaction needs a \"request\" and a \"command\""));
+    r.Num("request", x.request);
+    r.Num("nth", x.nth);
+    r.Num("code", x.code);
+    r.Num("delayMs", x.delayMs);
+    if (!r.Ok())
+        return false;
+    if (x.nth < 0 || x.delayMs < 0 || x.code < -1 || x.code > 0xFFFF)
+        return r.Fail(QStringLiteral("\"nth\" and \"delayMs\" must not be negative, \"code\" is "
+                                     "a 16-bit code"));
+    x.raw = r.Has("payloadHex");
+    if (!x.raw)
+        return ParseMessage(r, x.message);
+    r.Num("command", x.message.command);
+    r.Str("payloadHex", payload);
+    if (!r.Ok() || !ParseHex(QString::fromStdString(payload), x.payload) ||
+        x.payload.size() > kMaxPayload)
+        return r.Fail(QStringLiteral("\"payloadHex\" is not pairs of hexadecimal digits that "
+                                     "fit a frame"));
+    return true;
+}
+
 bool ParseParameter(Reader& r, SimParameter& p) {
     using Wave = SimParameter::Wave;
     static const std::pair<const char*, Wave> kWaves[] = {
@@ -462,20 +519,12 @@ bool ParseStreamFault(Reader& r, StreamFault& f) {
     return true;
 }
 
-bool ParseMessage(Reader& r, SimMessage& m) {
+// A message sent on its own at a time: after the link became active or after the stream started.
+bool ParseTimedMessage(Reader& r, SimMessage& m) {
     r.Only({"command", "afterLinkMs", "afterStreamMs", "message", "button1", "button2", "time",
             "dataSize", "text"});
-    r.Num("command", m.command);
     ParseWhen(r, m.afterLinkMs, m.fromStream);
-    r.Num("message", m.message);
-    r.Num("button1", m.button1);
-    r.Num("button2", m.button2);
-    r.Num("time", m.time);
-    r.Num("dataSize", m.dataSize);
-    r.Str("text", m.text);
-    if (r.Ok() && (m.command < 0x52 || m.command > 0x58 || m.command == 0x55))
-        r.Fail(QStringLiteral("\"command\" must be a message code 0x52 to 0x58"));
-    return r.Ok();
+    return ParseMessage(r, m);
 }
 
 // "linkAnswer": a command code, or "none" for a link request that is never answered.
@@ -544,7 +593,7 @@ bool ParseSystem(Reader& r, QString* err, SimSystem& sys) {
     return ParseList(r, "faults", err, sys.faults,
                      [](Reader& item, SimFault& f) { return ParseFault(item, f); }) &&
            ParseList(r, "messages", err, sys.messages,
-                     [](Reader& item, SimMessage& m) { return ParseMessage(item, m); }) &&
+                     [](Reader& item, SimMessage& m) { return ParseTimedMessage(item, m); }) &&
            ParseList(r, "events", err, sys.events,
                      [](Reader& item, SimEvent& e) { return ParseEvent(item, e); });
 }
@@ -604,6 +653,8 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
               "stopLagMs",
               "messages",
               "events",
+              "reactions",
+              "actuatorEnd",
               "refusedActuators",
               "refusedAdjustments",
               "unavailableRequests",
@@ -645,12 +696,17 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
     top.Bool("stopNeverAcked", s.stopNeverAcked);
     top.Num("stopLagMs", s.stopLagMs);
     top.Num("answerDelayMs", s.answerDelayMs);
+    top.Num("actuatorEnd", s.actuatorEnd);
     top.Bool("paced", s.paced);
     if (!top.Ok())
         return std::nullopt;
     if (s.streamIntervalMs < 1 || s.linkDelayMs < 0 || s.answerDelayMs < 0 ||
         s.versionBusyCount < 0 || s.streamPauseMs < 0 || s.stopLagMs < 0) {
         top.Fail(QStringLiteral("delays and counts must not be negative"));
+        return std::nullopt;
+    }
+    if (s.actuatorEnd != 0 && s.actuatorEnd != 0x43 && s.actuatorEnd != 0x45) {
+        top.Fail(QStringLiteral("\"actuatorEnd\" must be 0x43, 0x45 or 0"));
         return std::nullopt;
     }
     if (!top.Codes("validParams", s.validParams) ||
@@ -715,9 +771,17 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
               ParseEach(top.Array("messages"), QStringLiteral("messages"), err,
                         [&](Reader& r) {
                             SimMessage m;
-                            if (!ParseMessage(r, m))
+                            if (!ParseTimedMessage(r, m))
                                 return false;
                             s.messages.push_back(m);
+                            return true;
+                        }) &&
+              ParseEach(top.Array("reactions"), QStringLiteral("reactions"), err,
+                        [&](Reader& r) {
+                            SimReaction x;
+                            if (!ParseReaction(r, x))
+                                return false;
+                            s.reactions.push_back(std::move(x));
                             return true;
                         }) &&
               ParseEach(top.Array("events"), QStringLiteral("events"), err,

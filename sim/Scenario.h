@@ -71,9 +71,10 @@ struct SimParameter {
 };
 
 // A scanner message sent on its own, afterLinkMs after the link became active; with fromStream
-// (JSON "afterStreamMs" instead of "afterLinkMs") that long after the link's first 0x31.
+// (JSON "afterStreamMs" instead of "afterLinkMs") that long after the link's first 0x31. 0x46 and
+// 0x47 carry the message number after two zero bytes, 0x4F right after the model code.
 struct SimMessage {
-    std::uint8_t command = 0x52; // 0x52, 0x53, 0x54, 0x56, 0x57 or 0x58
+    std::uint8_t command = 0x52; // 0x46, 0x47, 0x4F, 0x52, 0x53, 0x54, 0x56, 0x57 or 0x58
     int afterLinkMs = 500;
     std::uint16_t message = 0, button1 = 0, button2 = 0, time = 0;
     std::uint8_t dataSize = 0;
@@ -94,6 +95,21 @@ struct SimEvent {
     Bytes payload;
     bool ack = false;
     bool fromStream = false;
+};
+
+// A frame the scanner sends in reaction to one of the program's requests, delayMs after that
+// request's answer: on every such request, only on the nth (from 1), or only for one code (the
+// word after the model code: the actuator, adjustment or parameter). The frame is the message
+// (its fields as for SimMessage; afterLinkMs and fromStream are not used) or, with raw, the
+// message's command with `payload` sent as it is (JSON "payloadHex"). Faults do not touch it.
+struct SimReaction {
+    std::uint8_t request = 0x21;
+    int nth = 0;   // 0: every time
+    int code = -1; // -1: any code
+    int delayMs = 0;
+    SimMessage message;
+    bool raw = false;
+    Bytes payload;
 };
 
 // A fault injected into the answers to one request code (or to every request with request -1).
@@ -215,6 +231,10 @@ struct Scenario {
     int stopLagMs = 0;
     std::vector<SimMessage> messages;
     std::vector<SimEvent> events;
+    std::vector<SimReaction> reactions;
+    // What ends an actuator test after the acknowledgement of its end request 0x24: 0x43, 0x45,
+    // or nothing (0).
+    std::uint8_t actuatorEnd = 0x43;
     std::vector<std::uint16_t> refusedActuators;
     std::vector<std::uint16_t> refusedAdjustments;
     // Requests answered with 0x3E (request unavailable) instead of their answer, link or not.

@@ -11,10 +11,13 @@ void RemoveMessageWindow(QPointer<QWidget>& window) {
 }
 
 MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessageTexts& t,
-                                    const ScannerMessage& m, QPointer<QWidget>& window) {
-    RemoveMessageWindow(window);
+                                    const ScannerMessage& m, QPointer<QWidget>& window,
+                                    WindowRule rule) {
+    const bool buttons = !t.btn1.isEmpty() || !t.btn2.isEmpty();
+    if (!buttons || rule == WindowRule::ReplaceAlways)
+        RemoveMessageWindow(window);
     MessageAnswer answer;
-    if (t.btn1.isEmpty() && t.btn2.isEmpty()) {
+    if (!buttons) {
         window = ShowMessageForm(caption, t.msg, mtInformation);
         if (window) {
             window->setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -18,9 +18,13 @@ struct MessageAnswer {
     std::optional<int> resp;
 };
 
-// Replaces any window held in `window`; a message without buttons stays in it.
+// Whether a message with buttons also closes the window of an earlier one without buttons.
+enum class WindowRule { ReplaceAlways, ReplaceOnlyWindow };
+
+// A message without buttons stays in `window`, replacing any window held there.
 MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessageTexts& t,
-                                    const ScannerMessage& m, QPointer<QWidget>& window);
+                                    const ScannerMessage& m, QPointer<QWidget>& window,
+                                    WindowRule rule = WindowRule::ReplaceAlways);
 
 // Closes and frees the window of a message without buttons, if one is up.
 void RemoveMessageWindow(QPointer<QWidget>& window);

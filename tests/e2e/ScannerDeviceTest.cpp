@@ -286,6 +286,64 @@ TEST(ScannerDevice, SendsScheduledMessagesAndTakesTheAnswers) {
     EXPECT_EQ(bench.device.State().messageAnswers, (std::vector<std::uint16_t>{11}));
 }
 
+// Reactions follow the request's own answer: each its delay after the item before it, on the
+// n-th request only or for one code only; the end of an actuator test follows its exit.
+TEST(ScannerDevice, ReactionsAndTheActuatorEnd) {
+    const auto reaction = [](std::uint8_t request, int nth, int code, int delayMs,
+                             std::uint8_t command, std::uint16_t message) {
+        sim::SimReaction r;
+        r.request = request;
+        r.nth = nth;
+        r.code = code;
+        r.delayMs = delayMs;
+        r.message.command = command;
+        r.message.message = message;
+        return r;
+    };
+    sim::Scenario s;
+    const sim::SimReaction signal = reaction(0x21, 0, -1, 30, 0x4F, 7);
+    const sim::SimReaction second = reaction(0x22, 2, -1, 0, 0x46, 8);
+    sim::SimReaction forCode = reaction(0x28, 0, 5, 10, 0x56, 9);
+    forCode.message.dataSize = 4;
+    sim::SimReaction lost = reaction(0x23, 0, -1, 0, 0x41, 0);
+    lost.raw = true;
+    lost.payload = {0x04, 0xB5};
+    s.reactions = {signal, second, forCode, lost};
+    DeviceBench bench(s);
+    LinkUp(bench);
+    const auto started = bench.Send(0x21, {0x12, 0x34, 0x00, 0x01});
+    ASSERT_EQ(bench.Commands(started), (std::vector<int>{0x55, 0x4F}));
+    EXPECT_EQ(started[1].delayMs, 30);
+    EXPECT_EQ(PayloadOf(started[1]), (Bytes{0x12, 0x34, 0, 7}));
+    EXPECT_EQ(bench.Commands(bench.Send(0x22, {0x12, 0x34, 0x00, 0x01})), (std::vector<int>{0x55}));
+    const auto again = bench.Send(0x22, {0x12, 0x34, 0x00, 0x01});
+    ASSERT_EQ(bench.Commands(again), (std::vector<int>{0x55, 0x46}));
+    EXPECT_EQ(PayloadOf(again[1]), (Bytes{0x12, 0x34, 0, 0, 0, 8})); // the message at word 6
+    EXPECT_EQ(bench.Commands(bench.Send(0x22, {0x12, 0x34, 0x00, 0x01})), (std::vector<int>{0x55}));
+    EXPECT_EQ(bench.Commands(bench.Send(0x28, {0x12, 0x34, 0x00, 0x04})), (std::vector<int>{0x55}));
+    const auto entry = bench.Send(0x28, {0x12, 0x34, 0x00, 0x05});
+    ASSERT_EQ(bench.Commands(entry), (std::vector<int>{0x55, 0x56}));
+    EXPECT_EQ(PayloadOf(entry[1]), (Bytes{0x12, 0x34, 0, 9, 4}));
+    const auto ended = bench.Send(0x24, {0x12, 0x34, 0x00, 0x01});
+    ASSERT_EQ(bench.Commands(ended), (std::vector<int>{0x55, 0x43}));
+    EXPECT_EQ(PayloadOf(ended[1]), (Bytes{0x12, 0x34}));
+    const auto cut = bench.Send(0x23, {0x12, 0x34, 0x00, 0x01});
+    ASSERT_EQ(bench.Commands(cut), (std::vector<int>{0x55, 0x41}));
+    EXPECT_EQ(PayloadOf(cut[1]), (Bytes{0x04, 0xB5}));
+    EXPECT_FALSE(bench.device.State().linkActive);
+
+    for (const std::uint8_t end : {std::uint8_t{0x45}, std::uint8_t{0}}) {
+        sim::Scenario e;
+        e.actuatorEnd = end;
+        DeviceBench other(e);
+        LinkUp(other);
+        const auto out = other.Send(0x24, {0x12, 0x34, 0x00, 0x01});
+        const std::vector<int> expected =
+            end == 0 ? std::vector<int>{0x55} : std::vector<int>{0x55, end};
+        EXPECT_EQ(other.Commands(out), expected);
+    }
+}
+
 // The codes of 0x1E pages put together as the program does: in page order, each page
 // announcing the same count.
 std::vector<std::uint16_t> PagedCodes(const std::vector<SimOutput>& pages) {

@@ -163,6 +163,34 @@ TEST(Scenario, ReadsTheLiveStreamMembers) {
     EXPECT_EQ(s->events[1].afterLinkMs, 900);
 }
 
+TEST(Scenario, ReadsTheActuatorMembers) {
+    const QByteArray json = R"({
+        "actuatorEnd": "0x45",
+        "reactions": [
+            {"request": "0x21", "command": "0x4F", "message": 3, "delayMs": 50},
+            {"request": "0x28", "code": 2, "nth": 2, "command": "0x56", "message": 4,
+             "dataSize": 8},
+            {"request": "0x31", "command": "0x41", "payloadHex": "04B5"}],
+        "messages": [{"command": "0x46", "message": 2}]
+    })";
+    QString error;
+    const auto s = sim::ScenarioFromJson(json, QDir::tempPath(), &error);
+    ASSERT_TRUE(s) << error.toStdString();
+    EXPECT_EQ(s->actuatorEnd, 0x45);
+    ASSERT_EQ(s->reactions.size(), 3u);
+    EXPECT_EQ(s->reactions[0].request, 0x21);
+    EXPECT_EQ(s->reactions[0].delayMs, 50);
+    EXPECT_EQ(s->reactions[0].message.command, 0x4F);
+    EXPECT_EQ(s->reactions[0].code, -1);
+    EXPECT_EQ(s->reactions[1].code, 2);
+    EXPECT_EQ(s->reactions[1].nth, 2);
+    EXPECT_EQ(s->reactions[1].message.dataSize, 8);
+    EXPECT_FALSE(s->reactions[1].raw);
+    EXPECT_TRUE(s->reactions[2].raw);
+    EXPECT_EQ(s->reactions[2].payload, (Bytes{0x04, 0xB5}));
+    EXPECT_EQ(s->messages.at(0).command, 0x46);
+}
+
 TEST(Scenario, RefusesWhatItCannotUse) {
     const struct {
         const char* name;
@@ -179,6 +207,12 @@ TEST(Scenario, RefusesWhatItCannotUse) {
         {"missing file", R"({"files": [{"name": "A", "path": "nope.bin"}]})", "nope.bin"},
         {"unknown action", R"({"faultRules": [{"action": "explode"}]})", "explode"},
         {"message code", R"({"messages": [{"command": 85}]})", "command"},
+        {"reaction without a request", R"({"reactions": [{"command": 82}]})", "request"},
+        {"reaction with a message code", R"({"reactions": [{"request": 33, "command": 65}]})",
+         "command"},
+        {"reaction delay below 0",
+         R"({"reactions": [{"request": 33, "command": 82, "delayMs": -1}]})", "delayMs"},
+        {"actuator end", R"({"actuatorEnd": 65})", "actuatorEnd"},
         {"fault kind", R"({"faults": [{"kind": 7}]})", "kind"},
         {"valid parameter beyond 16 bits", R"({"validParams": [12, 70000]})", "validParams"},
         {"valid parameter not a number", R"({"validParams": ["x"]})", "validParams"},
@@ -615,6 +649,13 @@ TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
     }
     ASSERT_FALSE(vehicle.empty());
 
+    // Parameters only the actuator tests and adjustments watch: states and codes.
+    QSet<int> watched;
+    for (const QString& table :
+         {QStringLiteral("param_atuadores_view"), QStringLiteral("param_ajustes_view")})
+        for (const auto& row : InsertedRows(sql, table))
+            watched.insert(row[QStringLiteral("codigo_parametro")].toInt());
+
     QSet<int> streamed;
     for (const sim::SimParameter& p : sim::DemoScenario().parameters) {
         SCOPED_TRACE(p.code);
@@ -622,6 +663,10 @@ TEST(Scenario, DefaultLiveParametersAreThoseOfTheDemoSystems) {
         streamed.insert(p.code);
         const bool number =
             (p.format >= 0x11 && p.format <= 0x55) || (p.format >= 0x81 && p.format <= 0x89);
+        if (p.format == 0x8E || (p.format == 0x8F && !plain.contains(p.code))) {
+            EXPECT_TRUE(watched.contains(p.code)) << "a state or code nothing watches";
+            continue;
+        }
         if (plain.contains(p.code) && !generic.contains(p.code)) {
             EXPECT_TRUE(number || p.format == 0x6F || p.format == 0x8F);
             continue;

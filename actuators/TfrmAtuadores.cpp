@@ -1,0 +1,334 @@
+#include "actuators/TfrmAtuadores.h"
+
+#include "data/TDM.h"
+#include "data/TDiagFLX.h"
+#include "link/FrameCommands.h"
+#include "link/ScannerHold.h"
+#include "link/TSerial.h"
+#include "ui/BackBar.h"
+#include "ui/ScannerMessageView.h"
+#include "ui/ShellPictures.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Outside any namespace: the macro declares the resource's init function where it stands.
+static void InitActuatorResources() {
+    Q_INIT_RESOURCE(actuators);
+}
+
+namespace {
+
+constexpr int kFormWidth = 707;
+constexpr int kButtonBarHeight = 88;
+const QColor kActuatorColour(128, 0, 128);
+const QColor kAdjustmentColour(128, 128, 0);
+
+QFont Font(const char* family, int pixelSize) {
+    QFont f(QString::fromLatin1(family));
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+QTimer* SingleShot(QObject* owner) {
+    auto* t = new QTimer(owner);
+    t->setSingleShot(true);
+    return t;
+}
+
+} // namespace
+
+TfrmAtuadores::TfrmAtuadores(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, QWidget* parent)
+    : QDialog(parent), FSerial(serial), FFrame(frame), FKeepAlive(keepAlive),
+      FStatusNames([this](int status) { return StatusText(status); }) {
+    InitActuatorResources();
+    if (!FTexts.LoadFromResource(QStringLiteral(":/actuators/texts/atuadores_texts.tsv")))
+        qWarning("actuator screen texts: %s", qUtf8Printable(FTexts.LastError()));
+    setObjectName(QStringLiteral("frmAtuadores"));
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    BuildWidgets();
+
+    tmrInicia = SingleShot(this);
+    connect(tmrInicia, &QTimer::timeout, this, &TfrmAtuadores::tmrIniciaTimer);
+    tmrClose = SingleShot(this);
+    connect(tmrClose, &QTimer::timeout, this, &TfrmAtuadores::tmrCloseTimer);
+    tmrBackBound = SingleShot(this);
+    connect(tmrBackBound, &QTimer::timeout, this, &TfrmAtuadores::tmrCloseTimer);
+    FechaMsg = SingleShot(this);
+    connect(FechaMsg, &QTimer::timeout, this, &TfrmAtuadores::FechaMsgTimer);
+    Blink = SingleShot(this);
+    connect(Blink, &QTimer::timeout, this, &TfrmAtuadores::BlinkTimer);
+}
+
+TfrmAtuadores::~TfrmAtuadores() {
+    if (FThread)
+        FThread->StopAndWait();
+    RemoveMessageWindow(DiagMsgForm);
+    FreeWait();
+    if (FHolding)
+        ScannerHold::Release(!FSerial.Connected());
+}
+
+QString TfrmAtuadores::Text(const char* key) const {
+    return FTexts.GetTextOrDefault(QString::fromLatin1(key));
+}
+
+void TfrmAtuadores::BuildWidgets() {
+    setFixedWidth(kFormWidth);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+
+    const BackBar bar = MakeBackBar(this, 24, [this] { btnBackClick(); });
+    Panel1 = bar.Panel1;
+    Panel1->setFixedHeight(57);
+    btnBack = bar.btnBack;
+    bar.Label5->hide();
+    Panel1Caption = bar.lblSistema;
+    Panel1Caption->setObjectName(QStringLiteral("Panel1Caption"));
+    root->addWidget(Panel1);
+    Shape4 = new QFrame(this);
+    Shape4->setObjectName(QStringLiteral("Shape4"));
+    Shape4->setFixedHeight(4);
+    root->addWidget(Shape4);
+
+    pnlMsg = new QLabel(this);
+    pnlMsg->setObjectName(QStringLiteral("pnlMsg"));
+    pnlMsg->setFixedHeight(52);
+    pnlMsg->setAlignment(Qt::AlignCenter);
+    pnlMsg->setTextFormat(Qt::PlainText);
+    pnlMsg->setFont(Font("Segoe UI Emoji", 20));
+    root->addWidget(pnlMsg);
+
+    for (int i = 0; i < kRows; ++i) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("Param%1").arg(i + 1));
+        row->setFixedHeight(50);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(10, 0, 10, 0);
+        auto* lbl = new QLabel(row);
+        lbl->setObjectName(QStringLiteral("Param%1Lbl").arg(i + 1));
+        lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        auto* vlr = new QLabel(row);
+        vlr->setObjectName(QStringLiteral("Param%1Vlr").arg(i + 1));
+        vlr->setAlignment(Qt::AlignCenter);
+        for (QLabel* l : {lbl, vlr}) {
+            l->setTextFormat(Qt::PlainText);
+            l->setFont(Font("Segoe UI", 19));
+            h->addWidget(l, 1);
+        }
+        ParamRows[static_cast<std::size_t>(i)] = row;
+        ParamLbl[static_cast<std::size_t>(i)] = lbl;
+        ParamVlr[static_cast<std::size_t>(i)] = vlr;
+        root->addWidget(row);
+    }
+    root->addStretch(1);
+
+    ButtonBar = new QWidget(this);
+    ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
+    ButtonBar->setFixedHeight(kButtonBarHeight);
+    int n = 0;
+    for (QPushButton** b : {&btnAtua1, &btnAtua2, &btnAtua3}) {
+        ++n;
+        *b = new QPushButton(ButtonBar);
+        (*b)->setObjectName(QStringLiteral("btnAtua%1").arg(n));
+        (*b)->setFixedSize(kButtonWidth, 57);
+        (*b)->setFont(Font("Segoe UI Light", 21));
+        (*b)->setCursor(Qt::PointingHandCursor);
+        (*b)->setAutoDefault(false);
+        connect(*b, &QPushButton::clicked, this, [this, n] { btnAtuaClick(n); });
+    }
+    root->addWidget(ButtonBar);
+}
+
+void TfrmAtuadores::SetAtuador(int codigo, const QString& titulo, int IniciaAtuando,
+                               int EsperaCmdSaida, const QString& ComandoOn,
+                               const QString& ComandoOff, const QString& ComandoAdd) {
+    STATE = 0;
+    FAtuador = true;
+    FAjuste = false;
+    FCodigo = codigo;
+    FTitulo = titulo;
+    FIniciaAtuandoAjustando = IniciaAtuando;
+    FEsperaCmdSaida = EsperaCmdSaida;
+    FEntradaDados = 0;
+    FComandoOn = ComandoOn;
+    FComandoOff = ComandoOff;
+    FComandoAdd = ComandoAdd;
+    Shape4->setStyleSheet(QStringLiteral("background: %1;").arg(kActuatorColour.name()));
+}
+
+void TfrmAtuadores::SetAjuste(int codigo, const QString& titulo, int IniciaAjustando,
+                              int EsperaCmdSaida, int entradaDados, const QString& ComandoOn,
+                              const QString& ComandoOff, const QString& ComandoAdd) {
+    STATE = 0;
+    FAtuador = false;
+    FAjuste = true;
+    FCodigo = codigo;
+    FTitulo = titulo;
+    FIniciaAtuandoAjustando = IniciaAjustando;
+    FEsperaCmdSaida = EsperaCmdSaida;
+    FEntradaDados = entradaDados;
+    FComandoOn = ComandoOn;
+    FComandoOff = ComandoOff;
+    FComandoAdd = ComandoAdd;
+    Shape4->setStyleSheet(QStringLiteral("background: %1;").arg(kAdjustmentColour.name()));
+}
+
+void TfrmAtuadores::ClearAllParams() {
+    PIDS.clear();
+}
+
+void TfrmAtuadores::AddParam(int codigo, const QString& titulo) {
+    PIDS.push_back({codigo, titulo});
+}
+
+int TfrmAtuadores::ParamIndexOf(int pid) const {
+    for (int i = 0; i < PIDS.size(); ++i) {
+        if (PIDS[i].codigo == pid)
+            return i;
+    }
+    return -1;
+}
+
+void TfrmAtuadores::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (FState != State::Idle)
+        return;
+    if (!FHolding) {
+        // Nothing else may search, open or identify the port while the test runs.
+        ScannerHold::Take();
+        FHolding = true;
+    }
+    FormShow();
+    if (QWidget* owner = parentWidget())
+        move(owner->window()->geometry().center() - rect().center());
+    FState = State::Starting;
+    tmrInicia->start(Timeouts.StartDelayMs);
+}
+
+void TfrmAtuadores::FormShow() {
+    StopTimers();
+    FThreadCalls = 0;
+    FOwnWaits = 0;
+    FBackAsked = false;
+    FStatusNames.Clear();
+    const int language = DiagFLX != nullptr ? NormalizedLanguage(DiagFLX->Idioma()) : idPortugues;
+    FTexts.SetLanguage(language);
+    setWindowTitle(QStringLiteral("VLM"));
+    LoadThemedButton(btnBack, QStringLiteral("btnBack"));
+    setFixedHeight(50 * ParamCount() + 220);
+
+    Panel1Caption->setText(FTitulo);
+    PlaceButtons();
+    for (int i = 0; i < kRows; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ParamVlr[k]->clear();
+        ParamLbl[k]->setText(i < ParamCount() ? PIDS[i].titulo + QLatin1Char(' ') : QString());
+        ParamRows[k]->setVisible(i < ParamCount());
+    }
+    pnlMsg->clear();
+    FSignal.clear();
+}
+
+// The visible buttons spread over the form's width with equal gaps.
+void TfrmAtuadores::PlaceButtons() {
+    QVector<QPushButton*> shown;
+    const std::array<std::pair<QPushButton*, QString>, 3> buttons = {
+        {{btnAtua1, FComandoOn}, {btnAtua2, FComandoOff}, {btnAtua3, FComandoAdd}}};
+    for (const auto& [b, caption] : buttons) {
+        b->hide();
+        b->setEnabled(true);
+        b->setText(caption);
+        if (!caption.isEmpty())
+            shown.push_back(b);
+    }
+    const int n = static_cast<int>(shown.size());
+    const int gap = (kFormWidth - n * kButtonWidth) / (n + 1);
+    int x = gap;
+    for (QPushButton* b : shown) {
+        b->move(x, (kButtonBarHeight - b->height()) / 2);
+        b->show();
+        x += kButtonWidth + gap;
+    }
+}
+
+void TfrmAtuadores::StopTimers() {
+    for (QTimer* t : {tmrInicia, tmrClose, tmrBackBound, FechaMsg, Blink})
+        t->stop();
+}
+
+void TfrmAtuadores::HabilitaBotoes() {
+    for (QPushButton* b : {btnAtua1, btnAtua2, btnAtua3})
+        b->setEnabled(true);
+}
+
+void TfrmAtuadores::CloseAsked() {
+    tmrClose->start(Timeouts.CloseDelayMs);
+}
+
+void TfrmAtuadores::tmrCloseTimer() {
+    tmrClose->stop();
+    tmrBackBound->stop();
+    if (FState == State::Idle || FState == State::Closing)
+        return;
+    // Fired inside a dialog shown for the thread, or while a button waits for the lock: the
+    // thread waits for that dialog, the button for the thread.
+    if (FThreadCalls > 0 || FOwnWaits > 0 || FState == State::Starting) {
+        tmrClose->start(Timeouts.CloseDelayMs);
+        return;
+    }
+    FState = State::Closing;
+    FormClose();
+}
+
+void TfrmAtuadores::FormClose() {
+    if (FThread) {
+        FThread->StopAndWait();
+        FThread.reset();
+        if (FSerial.Connected())
+            Exchange(reqResetContext, {ansContextReset}, false, Timeouts.ResetMs);
+    }
+    RemoveMessageWindow(DiagMsgForm);
+    FreeWait();
+    StopTimers();
+    STATE = 0;
+    pnlMsg->clear();
+    FState = State::Idle;
+    if (FHolding) {
+        FHolding = false;
+        ScannerHold::Release(!FSerial.Connected());
+    }
+    done(QDialog::Accepted);
+}
+
+// Leaving by the window manager or Escape takes the Back path.
+void TfrmAtuadores::closeEvent(QCloseEvent* event) {
+    if (FState == State::Idle) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    btnBackClick();
+}
+
+void TfrmAtuadores::reject() {
+    if (FState == State::Idle)
+        QDialog::reject();
+    else
+        btnBackClick();
+}
+
+void TfrmAtuadores::FreeWait() {
+    if (FWait) {
+        FWait->close();
+        delete FWait.data();
+    }
+    FWait = nullptr;
+}

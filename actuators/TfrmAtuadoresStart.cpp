@@ -1,0 +1,160 @@
+// The actuator screen's own requests: the start sequence, the command buttons and Back.
+#include "actuators/TfrmAtuadores.h"
+
+#include "data/MessageDlg.h"
+#include "link/FrameCommands.h"
+#include "link/FrameFormat.h"
+#include "link/ResponsiveWait.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+#include "session/SessionSteps.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+struct Commands {
+    std::uint8_t select, start, exit;
+    std::array<std::uint8_t, 3> buttons;
+    std::uint8_t refused;
+};
+
+constexpr Commands kActuator{reqActuatorSelect,
+                             reqActuatorStart,
+                             reqActuatorExit,
+                             {reqActuatorButton1, reqActuatorButton2, reqActuatorButton3},
+                             ansActuatorRefused};
+constexpr Commands kAdjustment{reqAdjustSelect,
+                               reqAdjustStart,
+                               reqAdjustExit,
+                               {reqAdjustButton1, reqAdjustButton2, reqAdjustButton3},
+                               ansAdjustRefused};
+
+} // namespace
+
+void TfrmAtuadores::SetTestCode() {
+    if (FAtuador)
+        FFrame.SetAtuador(FCodigo);
+    else
+        FFrame.SetAjuste(FCodigo);
+}
+
+bool TfrmAtuadores::Exchange(std::uint8_t cmd, const std::vector<std::uint8_t>& awaited, bool isAck,
+                             int ms) {
+    if (!WriteRequest(FSerial, FFrame, cmd))
+        return false;
+    TBufferCom buf(frameformat::kReceiveBuffer);
+    if (!WaitFrameResponsive(FSerial, buf, awaited, isAck, ms))
+        return false;
+    return FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf)));
+}
+
+// Reads until the selection's acknowledgement or its refusal; a frame of an earlier exchange
+// that comes first is not taken for the answer.
+bool TfrmAtuadores::SelectionRefused() {
+    const Commands& c = FAtuador ? kActuator : kAdjustment;
+    SetTestCode();
+    if (!WriteRequest(FSerial, FFrame, c.select))
+        return false;
+    QElapsedTimer t;
+    t.start();
+    TBufferCom buf(frameformat::kReceiveBuffer);
+    while (t.elapsed() < Timeouts.ExchangeMs) {
+        std::fill(buf.begin(), buf.end(), 0);
+        const int left = Timeouts.ExchangeMs - static_cast<int>(t.elapsed());
+        if (!ReadFrameResponsive(FSerial, buf, std::max(left, 1)))
+            return false;
+        if (!FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf))))
+            continue;
+        if (FFrame.Ack() && FFrame.cmd() == c.select)
+            return false;
+        if (!FFrame.Ack() && FFrame.cmd() == c.refused)
+            return true;
+    }
+    return false;
+}
+
+void TfrmAtuadores::tmrIniciaTimer() {
+    tmrInicia->stop();
+    const Commands& c = FAtuador ? kActuator : kAdjustment;
+    FWait = ShowMessageForm(Text("IDS_0"), Text("IDS_26"), mtInformation);
+    if (FWait)
+        FWait->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+    // A port lost meanwhile: the thread finds it closed at once and the screen closes.
+    if (FSerial.Connected()) {
+        FSerial.Purge();
+        Exchange(reqResetContext, {ansContextReset}, false, Timeouts.ExchangeMs);
+        if (SelectionRefused()) {
+            FreeWait();
+            MessageDlgEx(Text("IDS_0"), Text(FAtuador ? "IDS_28" : "IDS_31"), mtInformation,
+                         {Text("IDS_2")}, 1, 1);
+            FState = State::Running;
+            tmrClose->start(Timeouts.CloseDelayMs);
+            return;
+        }
+        for (const TParam& p : PIDS) {
+            FFrame.SetPID(p.codigo);
+            FFrame.SetPIDPriority(1);
+            Exchange(reqAddParam, {ansParamAdded, ansParamUnavailable}, false, Timeouts.ExchangeMs);
+        }
+        if (FIniciaAtuandoAjustando == 1) {
+            SetTestCode();
+            Exchange(c.start, {c.start}, true, Timeouts.ExchangeMs);
+            STATE = 1;
+        }
+        WriteRequest(FSerial, FFrame, reqStartStream);
+    }
+    FreeWait();
+    FThread = std::make_unique<TatuadorThread>(FSerial, FFrame, FKeepAlive, *this, this,
+                                               TatuadorThread::Test{FAtuador, FCodigo}, Timeouts);
+    FThread->Begin();
+    FState = State::Running;
+}
+
+// The screen's writes while the thread runs go under the channel lock, waited for boundedly.
+bool TfrmAtuadores::WriteUnderLock(std::uint8_t cmd) {
+    ++FOwnWaits;
+    const bool locked = FSerial.WaitForLock(Timeouts.LockMs);
+    --FOwnWaits;
+    if (!locked)
+        return false;
+    SetTestCode();
+    const bool written = WriteRequest(FSerial, FFrame, cmd);
+    FSerial.Unlock();
+    return written;
+}
+
+void TfrmAtuadores::btnAtuaClick(int button) {
+    if (FState != State::Running || !FThread || FBackAsked)
+        return;
+    const Commands& c = FAtuador ? kActuator : kAdjustment;
+    if (STATE != 0) {
+        if (WriteUnderLock(c.buttons[static_cast<std::size_t>(button - 1)])) {
+            for (QPushButton* b : {btnAtua1, btnAtua2, btnAtua3})
+                b->setEnabled(false);
+        }
+        return;
+    }
+    if (FIniciaAtuandoAjustando == 0 && WriteUnderLock(c.start))
+        STATE = 1;
+}
+
+void TfrmAtuadores::btnBackClick() {
+    if (FState != State::Running || FBackAsked)
+        return;
+    FBackAsked = true;
+    // No test runs (refused), or the port is gone: nothing to end on the scanner.
+    if (!FThread || !FSerial.Connected()) {
+        tmrClose->start(0);
+        return;
+    }
+    // The thread answers the stream's stop with the test's end; the scanner's end of the test
+    // closes the screen, or the bound does.
+    tmrBackBound->start(Timeouts.BackBoundMs);
+    WriteUnderLock(reqStopStream);
+}

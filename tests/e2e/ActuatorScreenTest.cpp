@@ -1,0 +1,458 @@
+// The actuator and adjustment screen against the simulator: the start and its refusal, the
+// command buttons, Back and the test's end, the scanner's messages and data requests, a stream
+// of many parameters, the link or the scanner lost, and the port search held off.
+
+#include "ActuatorTestSupport.h"
+
+#include "shell/scanner/ScannerDetection.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace actuatortest {
+namespace {
+
+using Action = sim::FaultRule::Action;
+using Wave = sim::SimParameter::Wave;
+
+sim::Scenario Streaming(int parameters) {
+    sim::Scenario s;
+    for (int i = 0; i < parameters; ++i)
+        s.parameters.push_back(
+            Param(static_cast<std::uint16_t>(0x101 + i), 0x21, Wave::Constant, i));
+    s.streamIntervalMs = 30;
+    return s;
+}
+
+std::vector<int> Codes(int n) {
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back(0x101 + i);
+    return out;
+}
+
+sim::SimReaction Raw(std::uint8_t request, std::uint8_t command, int delayMs) {
+    sim::SimReaction r = On(request, command, 0, delayMs);
+    r.raw = true;
+    r.payload = {0x04, 0xB5};
+    return r;
+}
+
+// The program's requests among `cmds`, in order, since the session was up.
+std::vector<int> Among(const std::vector<int>& sent, std::initializer_list<int> cmds) {
+    std::vector<int> out;
+    for (int c : sent)
+        if (std::find(cmds.begin(), cmds.end(), c) != cmds.end())
+            out.push_back(c);
+    return out;
+}
+
+TEST_F(ActuatorFixture, RefusedActuatorSaysSoAndClosesWithoutStream) {
+    sim::Scenario s = Streaming(1);
+    s.refusedActuators = {2};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.codigo = 2, .params = Codes(1)});
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_TRUE(presenter.Said(act->Text("IDS_28"))) << Said();
+    EXPECT_EQ(CountLive(reqAddParam), 0);
+    EXPECT_EQ(CountLive(reqStartStream), 0);
+    EXPECT_EQ(CountLive(reqResetContext), 1);
+    EXPECT_FALSE(act->ThreadRunning());
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+// Two presses of the first button, each once the buttons are enabled again.
+struct StartCase {
+    const char* name;
+    int inicia;
+    std::vector<int> sent; // the start and first-button requests, in order
+};
+
+void PrintTo(const StartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActuatorStart : public ActuatorFixture, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(ActuatorStart, TwoPressesOfTheFirstButton) {
+    ASSERT_TRUE(StartSession(Streaming(1))) << Said();
+    OpenTest({.inicia = GetParam().inicia, .params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    for (int press = 0; press < 2; ++press) {
+        ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
+        act->btnAtua1->click();
+        Spin(100);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
+    EXPECT_EQ(Among(LiveRequests(), {reqActuatorStart, reqActuatorButton1}), GetParam().sent)
+        << Said();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
+const StartCase kStartCases[] = {
+    {"StartsAtOnce", 1, {reqActuatorStart, reqActuatorButton1, reqActuatorButton1}},
+    {"FirstPressStarts", 0, {reqActuatorStart, reqActuatorButton1}},
+    {"NeverStarts", 2, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorStart, ::testing::ValuesIn(kStartCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ActuatorFixture, ButtonsStayOffUntilTheCommandIsAcknowledged) {
+    sim::Scenario s = Streaming(1);
+    s.faultRules = {{reqActuatorButton2, Action::Silence, 0, -1}};
+    s.faultRules.push_back({reqActuatorButton1, Action::Delay, 0, -1, 300});
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    act->btnAtua1->click();
+    EXPECT_FALSE(ButtonsEnabled());
+    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
+    act->btnAtua2->click();
+    Spin(500);
+    EXPECT_FALSE(ButtonsEnabled()); // its acknowledgement never comes
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_EQ(CountLive(reqActuatorExit), 1) << Said();
+}
+
+// During the start nothing the user does goes out; once it has run, Escape is Back.
+TEST_F(ActuatorFixture, BackAndButtonsWaitForTheStartAndEscapeIsBack) {
+    sim::Scenario s = Streaming(3);
+    s.faultRules = {{reqAddParam, Action::Delay, 0, -1, 100}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    bool pressed = false;
+    // The start's waits run timers: the presses come in the middle of it.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!act || act->state() != TfrmAtuadores::State::Starting || CountLive(reqAddParam) < 1)
+            return;
+        poll.stop();
+        act->btnBack->click();
+        act->btnAtua1->click();
+        QApplication::sendEvent(act.get(), &escape);
+        pressed = true;
+    });
+    poll.start();
+    OpenTest({.inicia = 0, .params = Codes(3)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    Spin(300);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(act->isVisible());
+    EXPECT_EQ(CountLive(reqStopStream), 0);
+    EXPECT_EQ(CountLive(reqActuatorStart), 0);
+    QApplication::sendEvent(act.get(), &escape);
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_EQ(CountLive(reqStopStream), 1);
+    EXPECT_EQ(CountLive(reqActuatorExit), 1);
+}
+
+// The screen is made once and reused: an actuator after an adjustment asks for data with no
+// character class of its own, and starts from a clean state.
+TEST_F(ActuatorFixture, ActuatorAfterAnAdjustmentKeepsNothingOfIt) {
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction data = On(reqActuatorStart, ansDataEntry, 3, 50);
+    data.message.dataSize = 2;
+    sim::SimReaction signal = On(reqAdjustStart, ansSignalMessage, 3, 50);
+    s.reactions = {data, signal};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.atuador = false, .entradaDados = 2, .params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !act->pnlMsg->text().isEmpty(); }, 3000)) << Said();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    EXPECT_TRUE(act->pnlMsg->text().isEmpty());
+    EXPECT_EQ(act->STATE, 1);
+    ASSERT_TRUE(SpinUntil([&] { return !presenter.dataRequests.empty(); }, 3000)) << Said();
+    EXPECT_EQ(presenter.dataRequests[0].TipoEntradaDados, 0);
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
+// Back: the stream stops, the test's end goes out, and the screen closes on the scanner's end,
+// on the adjustment's acknowledgement, or at the bound.
+struct BackCase {
+    const char* name;
+    bool atuador;
+    std::uint8_t actuatorEnd;
+    std::uint8_t exit;
+    int endAcks; // the program's acknowledgements of 0x43
+};
+
+void PrintTo(const BackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActuatorBack : public ActuatorFixture, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(ActuatorBack, EndsTheTestAndCloses) {
+    sim::Scenario s = Streaming(1);
+    s.actuatorEnd = GetParam().actuatorEnd;
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.atuador = GetParam().atuador, .params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    const std::vector<int> sent = LiveRequests();
+    EXPECT_EQ(Among(sent, {reqStopStream, reqActuatorExit, reqAdjustExit, reqResetContext}),
+              (std::vector<int>{reqResetContext, reqStopStream, GetParam().exit, reqResetContext}))
+        << Said();
+    EXPECT_EQ(CountAcks(ansActuatorEnd1), GetParam().endAcks);
+    EXPECT_FALSE(act->ThreadRunning());
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+const BackCase kBackCases[] = {
+    {"Adjustment", false, 0x43, reqAdjustExit, 0},
+    {"ActuatorEndedByTheScanner", true, 0x43, reqActuatorExit, 1},
+    {"ActuatorNeverEnded", true, 0, reqActuatorExit, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorBack, ::testing::ValuesIn(kBackCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A data request during an adjustment: the answer's bytes after the model code.
+struct DataCase {
+    const char* name;
+    int size; // the size the scanner asks for; -1: a frame too short for its fields
+    std::deque<DataEntryResult> typed;
+    int prompted; // the length the dialog was asked for; -1: no dialog
+    sim::Bytes answer;
+};
+
+void PrintTo(const DataCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AdjustmentData : public ActuatorFixture, public ::testing::WithParamInterface<DataCase> {};
+
+TEST_P(AdjustmentData, AnswersWhatWasTyped) {
+    const DataCase& c = GetParam();
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction r = On(reqAdjustStart, ansDataEntry, 3, 50);
+    if (c.size < 0) {
+        r.raw = true;
+        r.payload = {0x04, 0xB5};
+    } else {
+        r.message.dataSize = static_cast<std::uint8_t>(c.size);
+    }
+    s.reactions = {r};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    presenter.dataEntries = c.typed;
+    OpenTest({.atuador = false, .entradaDados = 2, .params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !scanner->State().dataEntries.empty(); }, 3000)) << Said();
+    EXPECT_EQ(CountAcks(ansDataEntry), 1);
+    if (c.prompted < 0) {
+        EXPECT_TRUE(presenter.dataRequests.empty());
+    } else {
+        ASSERT_EQ(presenter.dataRequests.size(), 1u);
+        EXPECT_EQ(presenter.dataRequests[0].Msg, QStringLiteral("Acelere o motor até 3000 rpm"));
+        EXPECT_EQ(presenter.dataRequests[0].TamanhoDados, c.prompted);
+        EXPECT_EQ(presenter.dataRequests[0].TipoEntradaDados, 2);
+    }
+    const sim::Bytes sent = scanner->State().dataEntries[0];
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sim::Bytes(sent.begin() + 2, sent.end()), c.answer);
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
+const DataCase kDataCases[] = {
+    {"Typed", 4, {{1, QStringLiteral("12AB")}}, 4, {0x04, 0x49, 0x50, 0x65, 0x66}},
+    {"Cancelled", 4, {{2, QString()}}, 4, {0x00}},
+    {"LongerThanAFrameHolds", 255, {{2, QString()}}, 251, {0x00}},
+    {"ShortFrame", -1, {}, -1, {0x00}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, AdjustmentData, ::testing::ValuesIn(kDataCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ActuatorFixture, TimedMessageOfTimeZeroStaysUntilRemoved) {
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction timed = On(reqStartStream, ansTimedMessage, 4, 50);
+    timed.message.time = 0;
+    s.reactions = {timed, On(reqStartStream, ansRemoveMessages, 0, 600)};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; }, 3000)) << Said();
+    EXPECT_EQ(presenter.windows.back().msg, QStringLiteral("Aguarde o fim do teste"));
+    Spin(300);
+    EXPECT_TRUE(act->DiagMsgForm);
+    ASSERT_TRUE(SpinUntil([&] { return !act->DiagMsgForm; }, 3000)) << Said();
+    EXPECT_TRUE(SpinUntil([&] { return CountAcks(ansRemoveMessages) == 1; }, 1000));
+    EXPECT_EQ(CountAcks(ansTimedMessage), 1);
+}
+
+TEST_F(ActuatorFixture, SignalBlinksAndWindowsReplaceEachOther) {
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction timed = On(reqStartStream, ansTimedMessage, 4, 200);
+    timed.message.time = 150;
+    s.reactions = {On(reqStartStream, ansSignalMessage, 3, 50),
+                   On(reqStartStream, ansMessage46, 2, 50), timed};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansTimedMessage) == 1; }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !act->DiagMsgForm; }, 3000)) << Said();
+    EXPECT_EQ(act->pnlMsg->text(), QStringLiteral("Acelere o motor até 3000 rpm"));
+    EXPECT_EQ(CountAcks(ansSignalMessage), 1);
+    EXPECT_EQ(CountAcks(ansMessage46), 0);
+    ASSERT_EQ(presenter.windows.size(), 3u) << Said(); // the start's wait window first
+    EXPECT_EQ(presenter.windows[1].msg, QStringLiteral("Ligue a ignição"));
+    EXPECT_EQ(presenter.windows[1].caption, act->Text("IDS_0"));
+    EXPECT_EQ(presenter.windows[2].msg, QStringLiteral("Aguarde o fim do teste"));
+    EXPECT_EQ(presenter.liveBefore[2], 0); // the 0x46 window went before the timed one came
+    EXPECT_EQ(presenter.LiveWindows(), 0);
+}
+
+TEST_F(ActuatorFixture, MessagesInPortugueseAnsweredByTheirButtons) {
+    settings->setIdioma(3);
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction two = On(reqStartStream, ansMessage, 5, 50);
+    two.message.button1 = 10;
+    two.message.button2 = 11;
+    sim::SimReaction one = On(reqStartStream, ansMessage, 5, 100);
+    one.message.button1 = 12;
+    one.message.button2 = 999;
+    sim::SimReaction none = On(reqStartStream, ansMessage, 2, 100);
+    none.message.button1 = 998;
+    none.message.button2 = 999;
+    s.reactions = {two, one, none};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    presenter.buttons = {2, 0};
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansMessage) == 3 && act->DiagMsgForm; }, 3000))
+        << Said();
+    EXPECT_EQ(scanner->State().messageAnswers, (std::vector<std::uint16_t>{11, 12}));
+    ASSERT_EQ(presenter.messages.size(), 2u) << Said();
+    EXPECT_EQ(presenter.messages[0].Caption, QStringLiteral("Mensagem"));
+    EXPECT_EQ(presenter.messages[0].Msg, QStringLiteral("A marcha lenta está estável?"));
+    EXPECT_EQ(presenter.messages[0].Buttons,
+              (QStringList{QStringLiteral("Sim"), QStringLiteral("Não")}));
+    EXPECT_EQ(presenter.windows.back().msg, QStringLiteral("Ligue a ignição"));
+    EXPECT_EQ(act->Text("IDS_0"), QStringLiteral("Attention"));
+}
+
+// The scanner ends the test and asks a question at once: the close waits for the answer.
+TEST_F(ActuatorFixture, EndFollowedByAQuestionClosesAfterTheAnswer) {
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction question = On(reqStartStream, ansMessage, 5, 20);
+    question.message.button1 = 10;
+    question.message.button2 = 11;
+    question.delayMs = 0;
+    s.reactions = {Raw(reqStartStream, ansActuatorEnd1, 100), question};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    actTimeouts.CloseDelayMs = 300;
+    bool asked = false;
+    presenter.whileShown = [&](const MessageRequest&) {
+        asked = true;
+        Spin(700); // the close timer fires meanwhile
+    };
+    presenter.buttons = {1};
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(scanner->State().messageAnswers, (std::vector<std::uint16_t>{10}));
+    EXPECT_EQ(CountAcks(ansActuatorEnd1), 1);
+    EXPECT_EQ(LiveRequests().back(), reqResetContext) << Said();
+}
+
+TEST_F(ActuatorFixture, ElevenParametersStreamWhileButtonsArePressed) {
+    sim::Scenario s = Streaming(11);
+    s.streamIntervalMs = 10;
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = Codes(11)});
+    EXPECT_EQ(act->height(), 770);
+    ASSERT_TRUE(WaitRunning()) << Said();
+    int presses = 0;
+    for (int i = 0; i < 20; ++i) {
+        if (ButtonsEnabled()) {
+            act->btnAtua2->click();
+            ++presses;
+        }
+        Spin(20);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
+    EXPECT_GT(presses, 2);
+    EXPECT_EQ(CountLive(reqAddParam), 11);
+    EXPECT_EQ(CountLive(reqActuatorButton2), presses);
+    for (int row = 0; row < TfrmAtuadores::kRows; ++row)
+        EXPECT_EQ(Value(row), QString::asprintf("%2.1f", double(row))) << row;
+    for (const auto& e : scanner->transcript().Entries())
+        EXPECT_NE(e.kind, sim::TranscriptEntry::Kind::BadFrame);
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
+// Losing the link or the scanner: a dialog, the port closed, the screen closed, nothing sent.
+struct LossCase {
+    const char* name;
+    std::function<void(sim::Scenario&)> scenario;
+    const char* said;
+    int probes;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActuatorLoss : public ActuatorFixture, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(ActuatorLoss, ClosesAndSendsNothingMore) {
+    sim::Scenario s = Streaming(1);
+    GetParam().scenario(s);
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = GetParam().probes > 0 ? std::vector<int>{} : Codes(1)});
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_TRUE(presenter.Said(act->Text(GetParam().said))) << Said();
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_EQ(CountLive(reqKeepAlive), GetParam().probes);
+    EXPECT_NE(LiveRequests().back(), reqResetContext);
+    const std::size_t sent = Requests().size();
+    Spin(200);
+    EXPECT_EQ(Requests().size(), sent);
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+const LossCase kLossCases[] = {
+    {"LinkInactive",
+     [](sim::Scenario& s) { s.reactions = {Raw(reqStartStream, ansLinkInactive, 200)}; }, "IDS_5",
+     0},
+    {"SilentScanner",
+     [](sim::Scenario& s) {
+         s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
+     },
+     "IDS_33", 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorLoss, ::testing::ValuesIn(kLossCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(ActuatorFixture, ScannerArrivalDuringTheTestSendsNothing) {
+    ASSERT_TRUE(StartSession(Streaming(1))) << Said();
+    ScannerDetection detection(serial, frame, *settings, lang->siLangDispatcher);
+    detection.Timeouts.RetryMs = 20;
+    detection.Timeouts.SettleMs = 20;
+    detection.Timeouts.AnswerMs = 800;
+    const QString port = QString::fromStdString(scanner->SlavePath());
+    detection.ListPorts = [port] { return QStringList{port}; };
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    const int resets = CountRequests(reqReset), identifications = CountRequests(reqIdentify);
+    detection.USBIn();
+    Spin(600);
+    EXPECT_EQ(CountRequests(reqReset), resets) << Said();
+    EXPECT_EQ(CountRequests(reqIdentify), identifications);
+    EXPECT_TRUE(act->ThreadRunning());
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
+} // namespace
+} // namespace actuatortest
