@@ -26,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 
@@ -295,7 +296,8 @@ void BM_LiveChartsAtLineRate(benchmark::State& state) {
     }
 }
 
-// Fifty chart visits in a row: memory and threads after them against before.
+// Fifty chart visits in a row: memory and threads after them against before, measured from the
+// end of a first visit (which loads what every chart screen shares: fonts, glyphs, caches).
 void BM_LiveChartVisits(benchmark::State& state) {
     for (auto _ : state) {
         Session session;
@@ -303,19 +305,28 @@ void BM_LiveChartVisits(benchmark::State& state) {
             state.SkipWithError("session did not start");
             return;
         }
-        Spin(500);
-        const double rss0 = RssMb();
-        const int threads0 = Threads();
-        for (int visit = 0; visit < 50; ++visit) {
+        // Qt's shared worker threads (picture conversions) idle out after this, so that they
+        // are not counted as threads the visits left behind.
+        QThreadPool::globalInstance()->setExpiryTimeout(200);
+        const auto visit = [&session] {
             for (int i = 0; i < 6; ++i)
                 session.live->Param(i).continuo->SetChartMarked(true);
-            QTimer::singleShot(300, session.live.get(), [&] {
+            QTimer::singleShot(300, session.live.get(), [&session] {
                 if (TfrmGraficos* g = session.live->frmGraficos)
                     g->btnBack->click();
             });
             session.live->btnGraficos->click();
             SpinUntil([&] { return session.live->state() == LiveScreen::State::Running; }, 10000);
-        }
+        };
+        visit();
+        Spin(500);
+        const double rss0 = RssMb();
+        const int threads0 = Threads();
+        const int visits = qEnvironmentVariableIntValue("MOTRIX3_BENCH_VISITS") > 0
+                               ? qEnvironmentVariableIntValue("MOTRIX3_BENCH_VISITS")
+                               : 50;
+        for (int i = 0; i < visits; ++i)
+            visit();
         Spin(500);
         state.counters["rss_growth_mb"] = RssMb() - rss0;
         state.counters["thread_growth"] = Threads() - threads0;
