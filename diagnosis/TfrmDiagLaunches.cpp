@@ -38,21 +38,6 @@ std::optional<int> CaptionCode(const QTreeWidgetItem* row) {
     return ok ? std::optional<int>(code) : std::nullopt;
 }
 
-// The statement of a text-table entry with its %d and %s as bound values.
-QSqlQuery Prepared(const QString& statement, const QVariantList& args) {
-    QString sql = statement;
-    sql.replace(QStringLiteral("%d"), QStringLiteral("?"))
-        .replace(QStringLiteral("%s"), QStringLiteral("?"));
-    QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
-    q.setForwardOnly(true);
-    if (q.prepare(sql)) {
-        for (const QVariant& a : args)
-            q.addBindValue(a);
-        q.exec();
-    }
-    return q;
-}
-
 // One statement with its values bound; the first error is kept in error.
 QSqlQuery Run(const QString& sql, const QVariantList& args, QString& error) {
     QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
@@ -65,6 +50,15 @@ QSqlQuery Run(const QString& sql, const QVariantList& args, QString& error) {
     if (!ok && error.isEmpty())
         error = q.lastError().text().isEmpty() ? QStringLiteral("not open") : q.lastError().text();
     return q;
+}
+
+// The statement of a text-table entry with its %d and %s as bound values.
+QSqlQuery Prepared(const QString& statement, const QVariantList& args) {
+    QString sql = statement;
+    sql.replace(QStringLiteral("%d"), QStringLiteral("?"))
+        .replace(QStringLiteral("%s"), QStringLiteral("?"));
+    QString ignored;
+    return Run(sql, args, ignored);
 }
 
 QString Trimmed(const QSqlQuery& q, const char* column) {
