@@ -162,6 +162,17 @@ void TPIDResultList::Clear() {
     }
 }
 
+std::vector<TPIDResult> TPIDResultList::TakeValues() {
+    std::vector<TPIDResult> values;
+    for (int i = 0; i < fUsedEnd; ++i) {
+        const TPIDResult& e = PIDS[static_cast<std::size_t>(i)];
+        if (e.isUsed != 0)
+            values.push_back(e);
+    }
+    Clear();
+    return values;
+}
+
 int TPIDResultList::Count() const {
     for (int i = 0; i < fUsedEnd; ++i) {
         if (PIDS[static_cast<std::size_t>(i)].isUsed == 0)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 struct TPIDResult {
     std::int32_t isUsed = 0;
@@ -40,6 +41,8 @@ public:
     int AsInteger(int PID) const;
     QString AsString(int PID) const;
     void Clear();
+    // The entries in use, in order, then Clear: what a receiving thread hands its screen.
+    std::vector<TPIDResult> TakeValues();
     int Count() const;
     int Dropped() const { return fDropped; }
     // One past the last entry in use (entries before it may be free).

@@ -108,14 +108,7 @@ LiveReader::Next LiveReader::Handle() {
     }
     switch (cmd) {
     case ansParamValues: {
-        TPIDResultList& list = FFrame.PIDResults;
-        std::vector<TPIDResult> values;
-        for (int i = 0; i < list.UsedEnd(); ++i) {
-            const TPIDResult& e = list.PIDS[static_cast<std::size_t>(i)];
-            if (e.isUsed != 0)
-                values.push_back(e);
-        }
-        list.Clear();
+        std::vector<TPIDResult> values = FFrame.PIDResults.TakeValues();
         FSerial.Unlock();
         ++FFrames;
         if (FQueue->Push(values))

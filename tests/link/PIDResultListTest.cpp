@@ -161,6 +161,21 @@ TEST(PIDResultList, CodeInUseIsPreferredOverAnEarlierFreeSlot) {
     EXPECT_EQ(list.UsedEnd(), 3);
 }
 
+// What a receiving thread hands over: the entries in use, also those after a freed one, in order.
+TEST(PIDResultList, TakeValuesHandsOverTheEntriesInUseAndClears) {
+    TPIDResultList list;
+    list.Add(1, 0x21, {0x41, 0x20, 0x00, 0x00});
+    list.Add(2, 0x6F, {0x41, 0x42, 0x43, 0xFF});
+    list.Clear(); // code 1 goes, the text of code 2 stays
+    list.Add(3, 0x21, {0x41, 0x20, 0x00, 0x00});
+    list.Add(4, 0x21, {0x41, 0x20, 0x00, 0x00});
+    std::vector<int> codes;
+    for (const TPIDResult& e : list.TakeValues())
+        codes.push_back(e.codigo);
+    EXPECT_EQ(codes, (std::vector<int>{3, 2, 4}));
+    EXPECT_EQ(list.UsedEnd(), 2); // the text keeps its entry
+}
+
 TEST(PIDResultList, RememberedStatusBelongsToItsCode) {
     TPIDResultList list;
     list.Add(1, 0x8F, {0x40, 0x40, 0x00, 0x00});
