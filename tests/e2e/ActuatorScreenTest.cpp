@@ -339,6 +339,27 @@ TEST_F(ActuatorFixture, MessagesInPortugueseAnsweredByTheirButtons) {
     EXPECT_EQ(act->Text("IDS_0"), QStringLiteral("Attention"));
 }
 
+// The scanner is unplugged while the screen asks a question for the thread: the thread, waiting
+// for that call, still ends, and the screen closes without a deadlock.
+TEST_F(ActuatorFixture, RemovalDuringAMessageClosesWithoutDeadlock) {
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction two = On(reqStartStream, ansMessage, 5, 50);
+    two.message.button1 = 10;
+    two.message.button2 = 11;
+    s.reactions = {two};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    bool removed = false;
+    presenter.whileShown = [&](const MessageRequest&) {
+        serial.Close(); // what the USB removal handler does
+        removed = true;
+    };
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_TRUE(removed);
+    EXPECT_FALSE(act->ThreadRunning());
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
 // The scanner ends the test and asks a question at once: the close waits for the answer.
 TEST_F(ActuatorFixture, EndFollowedByAQuestionClosesAfterTheAnswer) {
     sim::Scenario s = Streaming(1);

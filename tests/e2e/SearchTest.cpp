@@ -406,6 +406,22 @@ TEST_F(SearchFixture, BackMidSearchClosesOnceTheThreadHasFinished) {
     ASSERT_TRUE(SearchClosed()) << Said();
 }
 
+// The scanner is unplugged while a system is listened to: the search ends without waiting out
+// its bounds, keeps its panels, and Back leaves.
+TEST_F(SearchFixture, RemovalMidSearchEndsItAndBackLeaves) {
+    sim::Scenario s;
+    s.faultRules = {EndlessFaults()};
+    StartScanner(std::move(s));
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    serial.Close(); // what the USB removal handler does
+    ASSERT_TRUE(Ended(5000)) << Said();
+    EXPECT_TRUE(search->isVisible());
+    search->btnBackClick();
+    ASSERT_TRUE(SearchClosed()) << Said();
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
 TEST_F(SearchFixture, ScannerArrivalDuringTheSearchWaitsForItsEnd) {
     sim::Scenario s;
     s.faultRules = {EndlessFaults()};
