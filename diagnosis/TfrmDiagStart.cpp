@@ -11,6 +11,7 @@
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
 #include "ui/ScannerMessageView.h"
+#include "ui/ScannerPort.h"
 #include "ui/ShellPictures.h"
 
 #include <QCoreApplication>
@@ -110,13 +111,7 @@ void TfrmDiag::tmrInitTimer() {
     for (int attempt = 0; attempt < 4 && !opened; ++attempt) {
         DiagMsgTxt = Text("IDS_78") + QString::number(attempt) + QLatin1Char(')');
         PoeMsg();
-        FSerial.SetTipoScanner(tsUSB);
-        FSerial.BuscaPortas();
-        QString port;
-        if (!FSerial.Portas().isEmpty())
-            port = FSerial.Portas().first();
-        else if (DiagFLX != nullptr && !DiagFLX->BTCommPort().isEmpty())
-            port = DiagFLX->BTCommPort();
+        const QString port = ScannerPortToOpen(FSerial);
         if (port.isEmpty()) {
             TiraMsg();
             FailureExit(Text("IDS_79"));

@@ -5,12 +5,12 @@
 #include "data/FalhaDesc.h"
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
-#include "data/TDiagFLX.h"
 #include "link/ResponsiveWait.h"
 #include "link/TKeepAlive.h"
 #include "link/TSerial.h"
 #include "search/Tdiag2Frame.h"
 #include "search/TfrmDiagStatus.h"
+#include "ui/ScannerPort.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -43,13 +43,7 @@ bool TfrmDiag2::AbrePortaComm() {
     for (int t = 0; t < kPortTries; ++t) {
         DiagMsgTxt = LangText(QStringLiteral("IDS_292")) + QString::number(t) + QLatin1Char(')');
         PoeMsg();
-        FSerial.SetTipoScanner(tsUSB);
-        FSerial.BuscaPortas();
-        QString port;
-        if (!FSerial.Portas().isEmpty())
-            port = FSerial.Portas().first();
-        else if (DiagFLX != nullptr && !DiagFLX->BTCommPort().isEmpty())
-            port = DiagFLX->BTCommPort();
+        const QString port = ScannerPortToOpen(FSerial);
         if (port.isEmpty()) {
             TiraMsg();
             return false;
