@@ -72,7 +72,7 @@ void LiveScreen::BuildFrame(int scrollStep) {
     frmTop->btnClose->hide();
     root->addWidget(frmTop);
 
-    const BackBar bar = MakeBackBar(this, 27, [this] { tmrClose->start(Timeouts.CloseDelayMs); });
+    const BackBar bar = MakeBackBar(this, 27, [this] { BackClick(); });
     btnBack = bar.btnBack;
     Label5 = bar.Label5;
     lblSistema = bar.lblSistema;
@@ -158,7 +158,7 @@ void LiveScreen::Finish() {
 void LiveScreen::reject() {
     // Escape is the back button; the window closes only through its close sequence.
     if (FState != State::Idle)
-        tmrClose->start(Timeouts.CloseDelayMs);
+        BackClick();
 }
 
 bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
@@ -167,6 +167,13 @@ bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void LiveScreen::BackClick() {
+    // The stream's stop goes out at once, so that its answer comes while the close timer runs.
+    if (FState == State::Running && FReader)
+        FReader->FinalizaContinuo();
+    tmrClose->start(Timeouts.CloseDelayMs);
 }
 
 void LiveScreen::wheelEvent(QWheelEvent* event) {

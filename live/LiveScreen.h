@@ -65,6 +65,8 @@ public:
     void ProcessaProtocoloInativo() override;
     void ProcessaDisconectado() override;
     void PortLost() override;
+    // Back, its caption and Escape: the close sequence on the close timer.
+    void BackClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
