@@ -13,6 +13,8 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,6 +25,7 @@ struct HttpAnswer {
     HttpAnswer& Trickle(int ms) { return trickleMs = ms, *this; }
     HttpAnswer& CloseEarly() { return closeEarly = true, *this; }
     HttpAnswer& NoLength() { return noLength = true, *this; }
+    HttpAnswer& Held() { return held = true, *this; }
 
     int status = 200;
     QByteArray body;
@@ -30,6 +33,7 @@ struct HttpAnswer {
     int trickleMs = 0;       // one byte of the body per interval, after the headers
     bool closeEarly = false; // announce the whole body, send half, close
     bool noLength = false;   // no Content-Length; the body ends when the connection closes
+    bool held = false;       // answer only when ReleaseHeld is called
     QByteArray location;     // a redirect's target
 };
 
@@ -55,6 +59,14 @@ public:
         answer.body = body;
         answer.status = status;
         FAnswers[path] = answer;
+    }
+
+    // Answers the requests kept back by a held answer, as that answer stands without the hold.
+    void ReleaseHeld() {
+        const auto held = std::exchange(FHeld, {});
+        for (const auto& [socket, path] : held)
+            if (socket != nullptr)
+                Send(socket, FAnswers.value(path));
     }
 
     // Request paths in arrival order.
@@ -97,6 +109,14 @@ private:
             answer.status = 404, answer.body = "not found";
         if (answer.stall)
             return;
+        if (answer.held) {
+            FHeld.push_back({socket, path});
+            return;
+        }
+        Send(socket, answer);
+    }
+
+    void Send(QTcpSocket* socket, const HttpAnswer& answer) {
         QByteArray head = "HTTP/1.1 " + QByteArray::number(answer.status) + " X\r\n";
         if (!answer.noLength)
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
@@ -130,6 +150,7 @@ private:
 
     QTcpServer FServer;
     QHash<QString, HttpAnswer> FAnswers;
+    std::vector<std::pair<QPointer<QTcpSocket>, QString>> FHeld;
 };
 
 } // namespace testsupport

@@ -7,10 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 
 #include <optional>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
@@ -71,6 +77,52 @@ TEST_F(Fetch, RefusedConnectionFails) {
     QUrl url(QStringLiteral("http://127.0.0.1/x"));
     url.setPort(LocalHttpServer::RefusedPort());
     EXPECT_EQ(Run(url), std::optional<bool>(false));
+}
+
+// A listening socket whose accept queue is full: the kernel drops further handshakes, so a
+// connection to it never completes and only the connect bound ends the request.
+class FullListenQueue {
+public:
+    FullListenQueue() {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        FListener = socket(AF_INET, SOCK_STREAM, 0);
+        if (bind(FListener, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(FListener, 0) != 0 ||
+            getsockname(FListener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            return;
+        FPort = ntohs(address.sin_port);
+        FFiller = socket(AF_INET, SOCK_STREAM, 0);
+        if (::connect(FFiller, reinterpret_cast<sockaddr*>(&address), length) != 0)
+            FPort = 0;
+    }
+    ~FullListenQueue() {
+        close(FFiller);
+        close(FListener);
+    }
+    FullListenQueue(const FullListenQueue&) = delete;
+    FullListenQueue& operator=(const FullListenQueue&) = delete;
+
+    quint16 Port() const { return FPort; }
+
+private:
+    int FListener = -1;
+    int FFiller = -1;
+    quint16 FPort = 0;
+};
+
+TEST_F(Fetch, ConnectionThatNeverCompletesEndsAtTheConnectBound) {
+    FullListenQueue queue;
+    ASSERT_NE(queue.Port(), 0);
+    QUrl url(QStringLiteral("http://127.0.0.1/x"));
+    url.setPort(queue.Port());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Run(url, {300, 8000, 9000, 1024}), std::optional<bool>(false));
+    // Well before the inactivity bound and the deadline.
+    EXPECT_LT(clock.elapsed(), 4000);
 }
 
 TEST_F(Fetch, RedirectsStayOnTheSameServer) {

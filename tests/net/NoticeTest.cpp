@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -144,6 +145,29 @@ TEST_F(Poller, FailuresShowNothingAndTheNextRequestFollows) {
         EXPECT_FALSE(overlapped);
         EXPECT_EQ(notices.size(), 0);
         EXPECT_EQ(server.requests.first(), Path(1234));
+    }
+}
+
+// The first request one interval after the start, each next one an interval after the one before.
+TEST_F(Poller, RequestsKeepTheirRhythm) {
+    constexpr int kInterval = 300;
+    server.Set(Path(1234), {200, R"({"result":["NOMESSAGE"]})"});
+    auto poller = Make(server.Base());
+    poller->Timeouts.noticeIntervalMs = kInterval;
+    QElapsedTimer clock;
+    clock.start();
+    poller->Start();
+    QList<qint64> at;
+    ASSERT_TRUE(testsupport::SpinUntil([&] {
+        while (at.size() < server.requests.size())
+            at << clock.elapsed();
+        return at.size() >= 4;
+    }));
+    // Coarse timers may fire up to 5 % early; a loaded machine may be late.
+    EXPECT_GE(at[0], kInterval * 9 / 10);
+    for (int i = 1; i < at.size(); ++i) {
+        EXPECT_GE(at[i] - at[i - 1], kInterval * 9 / 10) << i;
+        EXPECT_LT(at[i] - at[i - 1], 5 * kInterval) << i;
     }
 }
 

@@ -3,12 +3,18 @@
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDM.h"
 #include "data/TDiagFLX.h"
+#include "data/TextTable.h"
 #include "link/ScannerHold.h"
 #include "net/NoticePoller.h"
 #include "net/ui/NoticePopup.h"
 #include "net/ui/TUpdateWizard.h"
+#include "recorder/io/RecorderActions.h"
+#include "shell/scanner/ScannerDetection.h"
+#include "sim/Recording.h"
+#include "sim/ScannerSimulator.h"
 
 #include "tests/common/LocalHttpServer.h"
+#include "tests/common/PromptHook.h"
 #include "tests/common/SpinUntil.h"
 
 #include <QApplication>
@@ -18,6 +24,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
+
+#include <algorithm>
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
@@ -280,6 +288,64 @@ TEST_F(UpdateAndNotices, OfferWaitsForABusyProgram) {
         EXPECT_EQ(presenter.messages.size(), 1u);
         window.reset();
     }
+}
+
+// A scanner found at start brings its recording home; an update offer that becomes due while the
+// recording downloads waits for it and is then made once.
+TEST_F(UpdateAndNotices, OfferWaitsForARecordingDownloadThenComesOnce) {
+    WriteIni(true, false);
+    // The answer is held until the download asks for the plate, so the check ends mid-download.
+    server.Set(kControlPath, HttpAnswer(200, "newversion=3.0.1.0\r\n").Held());
+    timeouts.check = {1000, 20000, 30000, 1024 * 1024};
+
+    sim::RecordingSpec spec;
+    spec.samples = 400;
+    sim::Scenario scenario;
+    sim::HoldRecording(scenario, sim::GenerateRecording(spec));
+    sim::ScannerSimulator scanner(std::move(scenario));
+    std::string error;
+    ASSERT_TRUE(scanner.Start(&error)) << error;
+    qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner.SlavePath()));
+
+    testsupport::PromptHook presenter;
+    presenter.dataEntries.push_back({1, QStringLiteral("ABC1234")});
+    // The text tables are read when the window is made.
+    const auto offer = [] { return LangText(QStringLiteral("IDS_277")); };
+    const auto offers = [&] {
+        return std::count_if(presenter.messages.begin(), presenter.messages.end(),
+                             [&](const MessageRequest& m) { return m.Msg == offer(); });
+    };
+    bool downloading = false, checkEnded = false;
+    long offersDuringDownload = -1;
+    // The plate prompt stands for the download's progress window, whose loop runs timers.
+    presenter.hook = [&] {
+        downloading = RecorderRunning();
+        server.ReleaseHeld();
+        checkEnded = SpinUntil([&] { return !window->UpdateCheckRunning(); });
+        testsupport::Spin(10 * timeouts.offerRetryMs);
+        offersDuringDownload = offers();
+    };
+
+    window = std::make_unique<TfrmMotrix3>();
+    window->ServerTimeouts = timeouts;
+    window->Detection()->Timeouts.SettleMs = 50;
+    window->ConnectRecorder({});
+    window->show();
+    ASSERT_TRUE(SpinUntil([&] { return offers() > 0; }, 20000));
+    EXPECT_TRUE(downloading);
+    EXPECT_TRUE(checkEnded);
+    EXPECT_EQ(offersDuringDownload, 0);
+    EXPECT_FALSE(RecorderRunning());
+    // The download's own last message (the recording's name) came before the offer.
+    ASSERT_GE(presenter.messages.size(), 2u);
+    EXPECT_TRUE(
+        presenter.messages[presenter.messages.size() - 2].Msg.contains(QStringLiteral("ABC1234")));
+    EXPECT_EQ(presenter.messages.back().Msg, offer());
+    testsupport::Spin(10 * timeouts.offerRetryMs);
+    EXPECT_EQ(offers(), 1);
+
+    window.reset();
+    qunsetenv("MOTRIX3_SCANNER_PORT");
 }
 
 TEST_F(UpdateAndNotices, NoticeShownWithItsLinksCheckedAtClick) {
