@@ -162,6 +162,15 @@ void TPIDResultList::Clear() {
     }
 }
 
+void TPIDResultList::ClearAll() {
+    for (TPIDResult& e : PIDS) {
+        e.isUsed = 0;
+        e.ValueStr.clear();
+        e.NewValueStr = false;
+    }
+    fUsedEnd = 0;
+}
+
 std::vector<TPIDResult> TPIDResultList::TakeValues() {
     std::vector<TPIDResult> values;
     for (int i = 0; i < fUsedEnd; ++i) {

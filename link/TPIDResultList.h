@@ -40,7 +40,12 @@ public:
     double AsDouble(int PID) const;
     int AsInteger(int PID) const;
     QString AsString(int PID) const;
+    // Frees the entries for the next value frame; a 0x6F text keeps its entry until its code's
+    // next first chunk.
     void Clear();
+    // Frees every entry and empties the texts too: for the start and end of a stream, so that no
+    // text of an earlier one is handed over again.
+    void ClearAll();
     // The entries in use, in order, then Clear: what a receiving thread hands its screen.
     std::vector<TPIDResult> TakeValues();
     int Count() const;

@@ -181,7 +181,8 @@ void TfrmContinuo::RequestParams(bool clearMarks) {
         if (AddParamRequest(p.codigo) && p.continuo != nullptr)
             p.continuo->SetValue(0x8F, Text("IDS_22"));
     }
-    FFrame.PIDResults.Clear();
+    // A new stream: nothing of an earlier one (a text kept for its next chunk) is shown again.
+    FFrame.PIDResults.ClearAll();
     Exchange(reqStartStream, {reqStartStream}, true);
 }
 
@@ -258,12 +259,13 @@ void TfrmContinuo::CloseSequence() {
         FreeTiles();
         for (TParamContinuo& p : FParamContinuo)
             p.flag = 0;
-        FFrame.PIDResults.Clear();
+        FFrame.PIDResults.ClearAll();
         FreeWait();
     } else {
         StopReader();
         SetFreeze(true);
         FreeTiles();
+        FFrame.PIDResults.ClearAll();
     }
     Finish();
 }

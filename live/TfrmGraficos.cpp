@@ -77,7 +77,7 @@ void TfrmGraficos::Retranslate() {
 }
 
 void TfrmGraficos::Start() {
-    FFrame.PIDResults.Clear();
+    FFrame.PIDResults.ClearAll();
     CreateCharts();
     Exchange(reqStartStream, {reqStartStream}, true);
     StartReader();
@@ -195,7 +195,7 @@ void TfrmGraficos::CloseSequence() {
     StopReader();
     if (connected && FSerial.Connected()) {
         Exchange(reqResetContext, {ansContextReset}, false);
-        FFrame.PIDResults.Clear();
+        FFrame.PIDResults.ClearAll();
     }
     FreeCharts();
     Finish();

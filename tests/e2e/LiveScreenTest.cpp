@@ -4,6 +4,7 @@
 
 #include "LiveTestSupport.h"
 
+#include "recorder/EnvelopeGraph.h"
 #include "shell/scanner/ScannerDetection.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <thread>
 #include <tuple>
 
@@ -116,6 +118,8 @@ TEST_F(LiveFixture, EachFormatShowsAsTheTileDrawsIt) {
         {0x208, hex, QStringLiteral("78563412")},
         {0x209, raw(0x209, 0x21, {std::numeric_limits<double>::quiet_NaN()}), QString()},
         {0x20A, raw(0x20A, 0x8F, {99}), QString()},
+        {0x20B, raw(0x20B, 0x93, {5}), QStringLiteral("8-10100000-1")},
+        {0x20C, raw(0x20C, 0xA0, {1}), QStringLiteral("FORMATO DESC: A0")},
     };
     sim::Scenario s;
     s.streamIntervalMs = 40;
@@ -160,6 +164,33 @@ TEST_F(LiveFixture, TextOverSeveralFramesShowsWhole) {
         << seen.join(u'|').toStdString();
     for (const QString& t : seen)
         EXPECT_FALSE(t.contains(QChar(0)));
+}
+
+// A text kept for its next chunk belongs to its stream: the next session, on a scanner that
+// refuses that parameter, shows it refused and never the old text.
+TEST_F(LiveFixture, TextOfAFinishedSessionIsNotShownInTheNext) {
+    sim::SimParameter t = Param(0x210, 0x6F, Wave::Text);
+    t.text = "PARTIDA";
+    sim::Scenario s;
+    s.parameters = {Param(0x211, 0x21, Wave::Constant, 10), t};
+    s.streamIntervalMs = 30;
+    const std::vector<LiveParam> tiles = {{0x211, QStringLiteral("A"), 0, 0, false},
+                                          {0x210, QStringLiteral("Estado"), 0, 0, false}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(tiles);
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return Shown(1) == QStringLiteral("PARTIDA"); })) << Said();
+    live->btnBack->click();
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+
+    serial.Close();
+    s.refusedParameters = {0x210};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(tiles);
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return Shown(0) == QStringLiteral("10.0"); })) << Said();
+    Spin(300);
+    EXPECT_EQ(Shown(1), live->Text("IDS_22"));
 }
 
 TEST_F(LiveFixture, ValuesOutOfTheLimitsShowDarkRedWithTheBarFull) {
@@ -284,28 +315,127 @@ TEST_F(LiveFixture, TwoFastZoomsMakeOneVisitWithOneFullHeightChart) {
     EXPECT_EQ(CountLive(reqResetContext), 3) << Said();
 }
 
-TEST_F(LiveFixture, TextParameterChartedGetsNoPoints) {
-    sim::Scenario s;
-    sim::SimParameter t = Param(0x501, 0x60, Wave::Text);
-    t.text = "ABC";
-    s.parameters = {t};
-    s.streamIntervalMs = 20;
+// Zooms and the chart button while the start still asks for its parameters: one visit, once the
+// stream has started, with the zoomed tile alone.
+TEST_F(LiveFixture, VisitAskedDuringTheStartRunsOnceWhenItEnds) {
+    sim::Scenario s = SevenParameters();
+    s.faultRules = {{reqAddParam, Action::Delay, 0, -1, 100}};
     ASSERT_TRUE(StartSession(s)) << Said();
-    OpenLive({{0x501, QStringLiteral("Código"), 0, 0, false}});
+    OpenLive(SevenTiles());
+    bool asked = false;
+    auto* poll = new QTimer(live.get());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, live.get(), [&, poll] {
+        if (live->state() != LiveScreen::State::Starting || Tile(2) == nullptr)
+            return;
+        poll->stop();
+        asked = true;
+        Q_EMIT Tile(2)->ZoomClick(2);
+        live->btnGraficos->click();
+        Q_EMIT Tile(2)->ZoomClick(2);
+    });
+    poll->start();
+    int visits = 0;
+    int startsBefore = 0;
+    DuringVisit([&](TfrmGraficos& g) {
+        ++visits;
+        startsBefore = CountLive(reqStartStream);
+        EXPECT_EQ(g.ParamsCount(), 1);
+        EXPECT_EQ(g.Param(0).codigo, 0x403);
+        return true;
+    });
+    ASSERT_TRUE(SpinUntil([&] { return visits == 1; })) << Said();
+    EXPECT_TRUE(asked);
+    // The start's stream and the chart screen's own.
+    EXPECT_EQ(startsBefore, 2) << Said();
     ASSERT_TRUE(WaitStreaming()) << Said();
+    Spin(300);
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(CountLive(reqResetContext), 3) << Said();
+}
+
+// What each format charts, on the single charts and the unified one: integers as the tile shows
+// them; texts and values that are not finite never reach a chart or its Y range (a channel keeps
+// its last number).
+TEST_F(LiveFixture, ChartsTakeOnlyFiniteNumbersWithIntegersTruncated) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        sim::SimParameter param;
+        std::optional<double> plotted; // every point's value, or no point at all
+    };
+    const auto raw = [](std::uint16_t code, std::uint8_t format, std::vector<double> values) {
+        sim::SimParameter p = Param(code, format, Wave::Raw);
+        p.values = std::move(values);
+        return p;
+    };
+    const auto text = [](std::uint16_t code, std::uint8_t format, std::string t) {
+        sim::SimParameter p = Param(code, format, Wave::Text);
+        p.text = std::move(t);
+        return p;
+    };
+    sim::SimParameter hex = Param(0x504, 0x8E, Wave::Raw);
+    hex.raw = {{0x41, 0x20, 0x00, 0x00}}; // 10.0 if read as a number
+    const std::vector<Case> cases = {
+        {"three_characters", text(0x501, 0x60, "ABC"), std::nullopt},
+        {"text", text(0x502, 0x6F, "PARTIDA"), std::nullopt},
+        {"integer", raw(0x503, 0x81, {12.7}), 12.0},
+        {"hex", hex, std::nullopt},
+        {"nan_between_numbers", raw(0x505, 0x21, {5, kNaN}), 5.0},
+        {"infinities_between_numbers", raw(0x506, 0x21, {5, kInf, 5, -kInf}), 5.0},
+    };
+    sim::Scenario s;
+    s.streamIntervalMs = 20;
+    std::vector<LiveParam> tiles;
+    for (const Case& c : cases) {
+        s.parameters.push_back(c.param);
+        tiles.push_back({c.param.code, QString::fromUtf8(c.name), 0, 0, false});
+    }
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(tiles);
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    // The integer tile has had its format, so the chart gets its precision.
+    ASSERT_TRUE(SpinUntil([&] { return Shown(2) == QStringLiteral("12"); })) << Said();
+    for (int i = 0; i < static_cast<int>(cases.size()); ++i)
+        Tile(i)->SetChartMarked(true);
     bool visited = false;
     DuringVisit([&](TfrmGraficos& g) {
         visited = true;
-        TgraficoFrame* chart = g.Param(0).grafico;
-        const double low = chart->graf01->YAxisMin(), high = chart->graf01->YAxisMax();
-        Spin(400);
-        EXPECT_FALSE(chart->HasPoints());
-        EXPECT_EQ(chart->graf01->YAxisMin(), low);
-        EXPECT_EQ(chart->graf01->YAxisMax(), high);
+        std::vector<std::pair<double, double>> yRanges;
+        for (int i = 0; i < static_cast<int>(cases.size()); ++i)
+            yRanges.emplace_back(g.Param(i).grafico->graf01->YAxisMin(),
+                                 g.Param(i).grafico->graf01->YAxisMax());
+        StripChart* unified = g.gUnificado->graf01;
+        EXPECT_TRUE(SpinUntil([&] {
+            return g.Param(2).grafico->HasPoints() && unified->ChannelPointCount(2) > 0 &&
+                   unified->ChannelPointCount(4) > 0 && unified->ChannelPointCount(5) > 0 &&
+                   g.gUnificado->IndexTimeElapsed > 40;
+        }));
+        for (int i = 0; i < static_cast<int>(cases.size()); ++i) {
+            SCOPED_TRACE(cases[static_cast<std::size_t>(i)].name);
+            const std::optional<double> plotted = cases[static_cast<std::size_t>(i)].plotted;
+            StripChart* chart = g.Param(i).grafico->graf01;
+            if (!plotted) {
+                EXPECT_EQ(chart->PointCount(), 0);
+                EXPECT_EQ(chart->YAxisMin(), yRanges[static_cast<std::size_t>(i)].first);
+                EXPECT_EQ(chart->YAxisMax(), yRanges[static_cast<std::size_t>(i)].second);
+                EXPECT_EQ(unified->ChannelPointCount(i), 0);
+                continue;
+            }
+            EXPECT_GT(chart->PointCount(), 0);
+            for (int k = 0; k < chart->PointCount(); ++k)
+                EXPECT_EQ(chart->ValueAt(k), *plotted) << "point " << k;
+            EXPECT_GT(unified->ChannelPointCount(i), 0);
+            for (const QCPGraphData& d : *unified->ValueGraph(i)->data())
+                EXPECT_EQ(d.value, *plotted) << "at " << d.key;
+        }
+        EXPECT_TRUE(std::isfinite(unified->YAxisMin()));
+        EXPECT_TRUE(std::isfinite(unified->YAxisMax()));
         return true;
     });
-    Q_EMIT Tile(0)->ZoomClick(0);
-    ASSERT_TRUE(SpinUntil([&] { return visited; })) << Said();
+    live->btnGraficos->click();
+    ASSERT_TRUE(visited) << Said();
     ASSERT_TRUE(WaitStreaming()) << Said();
 }
 
@@ -315,10 +445,13 @@ TEST_F(LiveFixture, TextParameterChartedGetsNoPoints) {
 TEST_F(LiveFixture, ScannerMessagesAreAcknowledgedShownAndAnswered) {
     sim::Scenario s;
     s.parameters = {Param(0x601, 0x21, Wave::Constant, 1)};
+    sim::SimMessage timedText = StreamMessage(ansTimedTextMessage, 850, 2); // replaces the window
+    timedText.text = "a 90\xB0"
+                     "C";
     s.messages = {StreamMessage(ansMessage, 100, 5, 10, 11),  // two buttons: the second chosen
                   StreamMessage(ansMessage, 400, 5, 12, 999), // one button text
                   StreamMessage(ansMessage, 700, 2),          // none: a window until 0x54
-                  StreamMessage(ansRemoveMessages, 1000)};
+                  timedText, StreamMessage(ansRemoveMessages, 1000)};
     ASSERT_TRUE(StartSession(s)) << Said();
     presenter.buttons = {2, 1};
     OpenLive({{0x601, QStringLiteral("A"), 0, 0, false}});
@@ -326,12 +459,16 @@ TEST_F(LiveFixture, ScannerMessagesAreAcknowledgedShownAndAnswered) {
     ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansRemoveMessages) == 1; })) << Said();
     ASSERT_TRUE(SpinUntil([&] { return !live->DiagMsgForm; })) << Said();
     EXPECT_EQ(CountAcks(ansMessage), 3);
+    EXPECT_EQ(CountAcks(ansTimedTextMessage), 1);
     const std::vector<sim::Bytes> answers = Payloads(reqMessageAnswer);
     ASSERT_EQ(answers.size(), 2u) << Said();
     EXPECT_EQ(answers[0].back(), 11);
     EXPECT_EQ(answers[1].back(), 12);
-    ASSERT_EQ(presenter.windows.size(), 2u); // the start's wait window and the message
+    // The start's wait window, the message, and the timed text in its place.
+    ASSERT_EQ(presenter.windows.size(), 3u);
     EXPECT_EQ(presenter.windows[1].msg, QStringLiteral("Ligue a ignição"));
+    EXPECT_EQ(presenter.windows[2].msg, QStringLiteral("Ligue a ignição a 90°C"));
+    EXPECT_EQ(presenter.liveBefore[2], 0) << "shown in place of the message's window";
     EXPECT_TRUE(live->ReaderRunning());
 }
 
@@ -359,6 +496,9 @@ TEST_P(LiveLoss, ClosesTheScreenAndSendsNothingAfter) {
     OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
     ASSERT_TRUE(WaitLiveClosed()) << Said();
     EXPECT_FALSE(live->ReaderRunning());
+    EXPECT_EQ(live->reader(), nullptr) << "the reader is joined and gone";
+    EXPECT_EQ(Tile(0), nullptr);
+    EXPECT_TRUE(live->findChildren<TcontFrame*>().isEmpty()) << "the tiles are freed";
     EXPECT_FALSE(serial.Connected());
     if (GetParam().said != nullptr) {
         EXPECT_TRUE(presenter.Said(live->Text(GetParam().said))) << Said();
@@ -469,6 +609,8 @@ TEST_F(LiveFixture, HangUpDuringAVisitClosesBothScreens) {
     EXPECT_TRUE(visited);
     EXPECT_EQ(live->frmGraficos, nullptr);
     EXPECT_FALSE(live->ReaderRunning());
+    EXPECT_EQ(live->reader(), nullptr) << "the reader is joined and gone";
+    EXPECT_TRUE(live->findChildren<TcontFrame*>().isEmpty()) << "the tiles are freed";
     EXPECT_EQ(ScannerHold::Count(), 0);
 }
 

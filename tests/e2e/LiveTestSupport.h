@@ -131,6 +131,9 @@ public:
         auto* poll = new QTimer(live.get());
         poll->setInterval(10);
         QObject::connect(poll, &QTimer::timeout, live.get(), [this, poll, during] {
+            // The screen being freed (a test that failed before its visit) may still turn events.
+            if (!live)
+                return;
             TfrmGraficos* g = live->frmGraficos;
             if (g == nullptr || g->state() != LiveScreen::State::Running || !g->ReaderRunning())
                 return;

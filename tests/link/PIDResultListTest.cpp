@@ -145,6 +145,13 @@ TEST(PIDResultList, ClearKeepsATextUntilItsNextFirstChunk) {
     for (int i = 0; i < 1000; ++i)
         list.Add(2, 0x6F, {0x41, 0x41, 0x41, 0x41});
     EXPECT_EQ(list.AsString(2).size(), 1024 + 3);
+
+    // Between streams the texts go too: nothing of them is handed over again, and a
+    // continuation that comes first in the next stream does not grow the old text.
+    list.ClearAll();
+    EXPECT_TRUE(list.TakeValues().empty());
+    list.Add(1, 0x6F, {0x4C, 0x4D, 0x4E, 0x4F});
+    EXPECT_EQ(list.AsString(1), "LMNO");
 }
 
 TEST(PIDResultList, CodeInUseIsPreferredOverAnEarlierFreeSlot) {
