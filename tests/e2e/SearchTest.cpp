@@ -4,8 +4,12 @@
 #include "SearchTestSupport.h"
 
 #include "link/FrameCommands.h"
+#include "search/SearchOpener.h"
 #include "shell/scanner/ScannerDetection.h"
+#include "ui/ShellGlobals.h"
+#include "ui/TfrmTop.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +64,36 @@ TEST_F(SearchFixture, DeclinedConfirmationSendsNothing) {
     EXPECT_EQ(presenter.messages[0].Msg, QStringLiteral("Deseja iniciar a busca automática?"));
     EXPECT_EQ(presenter.messages[0].Buttons, QStringList({LangText(QStringLiteral("IDS_27")),
                                                           LangText(QStringLiteral("IDS_291"))}));
+}
+
+// What a system-kind tile's request opens: the search screen, modal, for the chosen entry; the
+// call returns once the user has left it.
+TEST_F(SearchFixture, OpenerShowsTheChosenEntryModally) {
+    StartScanner();
+    TSerial* const oldSerial = Serial;
+    TFrame* const oldFrame = Frame;
+    Serial = &serial;
+    Frame = &frame;
+    const QList<TBuscaAutomatica> entries = {Polo({102}), Polo({104})};
+    QWidget parent;
+    bool shown = false;
+    QList<int> shownSystems;
+    presenter.buttons = {2};
+    presenter.whileShown = [&](const MessageRequest&) {
+        if (const auto* opened = qobject_cast<TfrmDiag2*>(QApplication::activeModalWidget())) {
+            shown = opened->isVisible();
+            shownSystems = opened->BuscasAutomaticas.value(opened->id_sis).id_sistema;
+        }
+    };
+    OpenBuscaAutomatica(&parent, entries, 1);
+    Serial = oldSerial;
+    Frame = oldFrame;
+    EXPECT_EQ(presenter.messages.size(), 1u) << Said();
+    EXPECT_TRUE(shown) << "no modal search screen while it asked";
+    EXPECT_EQ(shownSystems, QList<int>({104}));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_TRUE(Requests().empty()) << Said();
+    EXPECT_FALSE(ScannerHold::Held());
 }
 
 TEST_F(SearchFixture, EntryThatCannotBeSearchedIsRefusedBeforeAnything) {
@@ -308,18 +342,45 @@ TEST_F(SearchFixture, UnansweredLinkStaysPendingAndTheSearchGoesOn) {
     EXPECT_EQ(CountRequests(reqReset), 3);
 }
 
-TEST_F(SearchFixture, LinkEndedBeforeTheFaultsShowsNoEarlierFaults) {
+// The second system's control unit ends listening before its identity, so its faults are never
+// asked for: it drops the link, or it sends an end of faults nobody asked for. Either way its
+// panel shows none of the first system's three faults.
+struct EarlyEndCase {
+    const char* name;
+    sim::SimEvent end;
+    QStringList faultTree; // of the second system
+    int linkInactiveAcks;
+};
+
+class LinkEndedBeforeTheFaults : public SearchFixture,
+                                 public ::testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(LinkEndedBeforeTheFaults, ShowsNoEarlierFaults) {
     sim::Scenario s = sim::DemoScenario();
-    // The second system's control unit drops the link before its identity.
-    s.systems[104].events = std::vector<sim::SimEvent>{Event(ansLinkInactive, 100)};
+    s.systems[104].events = std::vector<sim::SimEvent>{GetParam().end};
     s.faultRules = {Silence(reqReadEcuId, 1)};
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo())) << Said();
     EXPECT_EQ(FaultTree(0).size(), 4);
     EXPECT_TRUE(Answered(1));
-    EXPECT_TRUE(FaultTree(1).isEmpty());
-    EXPECT_EQ(CountAcks(ansLinkInactive), 1);
+    EXPECT_EQ(FaultTree(1), GetParam().faultTree);
+    EXPECT_EQ(CountRequests(reqReadFaults), 1);
+    EXPECT_EQ(CountAcks(ansLinkInactive), GetParam().linkInactiveAcks);
 }
+
+sim::SimEvent UnaskedFaultsEnd() {
+    sim::SimEvent e = Event(ansFaultsDone, 100);
+    e.payload = {0, 0};
+    return e;
+}
+
+const EarlyEndCase kEarlyEndCases[] = {
+    {"LinkDropped", Event(ansLinkInactive, 100), {}, 1},
+    {"FaultsEndUnasked", UnaskedFaultsEnd(), {QStringLiteral("FALHAS: Não foram encontradas!")}, 0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, LinkEndedBeforeTheFaults, ::testing::ValuesIn(kEarlyEndCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SearchFixture, SilentScannerWhileListeningIsGivenUp) {
     sim::Scenario s;
@@ -385,26 +446,43 @@ TEST_F(SearchFixture, CancelBetweenTwoSystemsIsKept) {
     EXPECT_EQ(CountRequests(reqProgramAdapterEx), 1) << Said();
 }
 
-TEST_F(SearchFixture, BackMidSearchClosesOnceTheThreadHasFinished) {
+// Back, the close image and closing the window, while a system is listened to or during a
+// wait: the search is cancelled at once and the screen closes once its thread has finished.
+struct LeaveCase {
+    const char* name;
+    bool duringVersion; // else while listening
+    std::function<void(TfrmDiag2&)> leave;
+};
+
+class LeavingMidSearch : public SearchFixture, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavingMidSearch, ClosesOnceTheThreadHasFinished) {
     sim::Scenario s;
-    s.faultRules = {EndlessFaults()};
+    s.faultRules = {GetParam().duringVersion ? Silence(reqVersion) : EndlessFaults()};
     StartScanner(std::move(s));
+    searchTimeouts.VersionMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
-    search->btnBackClick();
+    const int awaited = GetParam().duringVersion ? reqVersion : reqReadFaults;
+    ASSERT_TRUE(SpinUntil([&] { return CountRequests(awaited) == 1; })) << Said();
+    GetParam().leave(*search);
+    EXPECT_EQ(search->frmDiagStatus->btnCancela->text(), QStringLiteral("Cancelando ...."));
     EXPECT_TRUE(search->isVisible()); // until the thread is done
     ASSERT_TRUE(SearchClosed()) << Said();
     EXPECT_FALSE(serial.Connected());
     EXPECT_FALSE(ScannerHold::Held());
     EXPECT_EQ(CountRequests(reqProgramAdapterEx), 1);
-    // The close image does the same as Back.
-    search.reset();
-    StartScanner(sim::Scenario{});
-    OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqVersion) >= 1; })) << Said();
-    search->close();
-    ASSERT_TRUE(SearchClosed()) << Said();
+    EXPECT_EQ(CountRequests(reqSelectModel), GetParam().duringVersion ? 0 : 1);
 }
+
+const LeaveCase kLeaveCases[] = {
+    {"Back", false, [](TfrmDiag2& s) { s.btnBack->click(); }},
+    {"CloseImage", false, [](TfrmDiag2& s) { s.frmTop->btnClose->click(); }},
+    {"CloseImageDuringAWait", true, [](TfrmDiag2& s) { s.frmTop->btnClose->click(); }},
+    {"CloseWindowDuringAWait", true, [](TfrmDiag2& s) { s.close(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, LeavingMidSearch, ::testing::ValuesIn(kLeaveCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 // The scanner is unplugged while a system is listened to: the search ends without waiting out
 // its bounds, keeps its panels, and Back leaves.
@@ -465,6 +543,7 @@ TEST_P(Bounds, NoAnswerLineThenTheNextSystem) {
 
 const BoundCase kBoundCases[] = {
     {"ProgrammeNeverLoaded", Silence(reqFileRun, 0, 1)},
+    {"VersionAlwaysBusy", {reqVersion, Action::Replace, 0, -1, ansBusy}},
     {"ModelSilent", Silence(reqSelectModel)},
     {"LinkNotAcknowledged", Silence(reqStartLink, 0, 0)},
 };

@@ -325,6 +325,10 @@ TEST_F(Navigation, SystemKindTilesOpenTheAutomaticSearch) {
     EXPECT_EQ(tiles[1]->tipo, QStringLiteral("TA"));
 
     QSignalSpy spy(window.get(), &TfrmMotrix3::BuscaAutomaticaRequested);
+    // The opener the program connects, in the screen's stead: over the main window.
+    std::vector<std::pair<QWidget*, int>> opened;
+    window->ConnectBuscaAutomatica([&opened](QWidget* parent, const QList<TBuscaAutomatica>&,
+                                             int index) { opened.emplace_back(parent, index); });
     // A press whose screen was replaced before it was handled is dropped.
     tiles[1]->img->click();
     WindowMessage rebuild;
@@ -348,6 +352,7 @@ TEST_F(Navigation, SystemKindTilesOpenTheAutomaticSearch) {
     const auto entries = spy[0][0].value<QList<TBuscaAutomatica>>();
     ASSERT_EQ(entries.size(), 2);
     EXPECT_EQ(entries[1].id_sistema, QList<int>({104}));
+    EXPECT_EQ(opened, (std::vector<std::pair<QWidget*, int>>{{window.get(), 1}}));
 }
 
 TEST_F(Navigation, RecordingsTileAsksForTheViewer) {
