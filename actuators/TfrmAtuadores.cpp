@@ -270,7 +270,9 @@ void TfrmAtuadores::HabilitaBotoes() {
 }
 
 void TfrmAtuadores::CloseAsked() {
-    tmrClose->start(Timeouts.CloseDelayMs);
+    // A close already on its way is not put off (Back on a closed port closes at once).
+    if (!tmrClose->isActive())
+        tmrClose->start(Timeouts.CloseDelayMs);
 }
 
 void TfrmAtuadores::tmrCloseTimer() {

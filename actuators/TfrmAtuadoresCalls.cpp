@@ -76,7 +76,9 @@ void TfrmAtuadores::ProcessaMensagem46(int diagMsg) {
 
 void TfrmAtuadores::ProcessaMensagensTemporizada(int diagMsg, int diagMsgTime) {
     ShowWindow(diagMsg);
-    // A time of 0 means the window stays until it is removed or replaced.
+    // The window's own time replaces the earlier one's; a time of 0 means the window stays until
+    // it is removed or replaced.
+    FechaMsg->stop();
     if (diagMsgTime > 0)
         FechaMsg->start(diagMsgTime);
 }

@@ -107,6 +107,8 @@ void TfrmAtuadores::tmrIniciaTimer() {
             Exchange(c.start, {c.start}, true, Timeouts.ExchangeMs);
             STATE = 1;
         }
+        // A new stream: no text kept from an earlier one is handed over again.
+        FFrame.PIDResults.ClearAll();
         WriteRequest(FSerial, FFrame, reqStartStream);
     }
     FreeWait();

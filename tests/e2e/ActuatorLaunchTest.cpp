@@ -153,5 +153,30 @@ TEST_F(ActuatorLaunch, LinkLostDuringTheTestClosesBothScreens) {
     EXPECT_FALSE(ScannerHold::Held());
 }
 
+// The scanner is unplugged and the diagnosis screen's close is under way when a test is launched:
+// the diagnosis screen closes while the test's screen is up, and its reader stays stopped.
+TEST_F(ActuatorLaunch, DiagnosisClosingDuringTheTestGetsNoReaderBack) {
+    StartScanner(sim::DemoScenario());
+    ASSERT_TRUE(OpenActive()) << Said();
+    Select(screen->LVAtuadores, QStringLiteral("1"));
+    screen->Timeouts.CloseDelayMs = 300;
+    serial.Close(); // what the USB removal handler does
+    ASSERT_TRUE(SpinUntil([&] { return screen->tmrClose->isActive(); }, 3000)) << Said();
+    bool closedDuring = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        TfrmAtuadores* a = screen->frmAtuadores.get();
+        closedDuring = closedDuring || (a != nullptr && a->isVisible() && Closed());
+    });
+    poll.start();
+    screen->btnAtuadores->click();
+    poll.stop();
+    EXPECT_TRUE(closedDuring) << Said();
+    EXPECT_TRUE(Closed());
+    EXPECT_FALSE(screen->ReaderRunning());
+    EXPECT_FALSE(screen->frmAtuadores->ThreadRunning());
+}
+
 } // namespace
 } // namespace actuatortest

@@ -7,7 +7,9 @@
 #include "shell/scanner/ScannerDetection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QThread>
 #include <QTimer>
 
 namespace actuatortest {
@@ -100,6 +102,27 @@ const StartCase kStartCases[] = {
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorStart, ::testing::ValuesIn(kStartCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// No parameters and only the off command: no rows, one button in the middle, and the start still
+// selects the test and starts the stream.
+TEST_F(ActuatorFixture, NoParametersAndOnlyTheOffCommand) {
+    ASSERT_TRUE(StartSession(Streaming(1))) << Said();
+    OpenTest({.on = {}, .off = QStringLiteral("Desliga")});
+    EXPECT_EQ(act->height(), 220);
+    ASSERT_TRUE(WaitRunning()) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return CountLive(reqStartStream) == 1; }, 2000)) << Said();
+    EXPECT_EQ(
+        Among(LiveRequests(),
+              {reqResetContext, reqActuatorSelect, reqAddParam, reqActuatorStart, reqStartStream}),
+        (std::vector<int>{reqResetContext, reqActuatorSelect, reqActuatorStart, reqStartStream}))
+        << Said();
+    EXPECT_FALSE(act->btnAtua1->isVisible());
+    EXPECT_FALSE(act->btnAtua3->isVisible());
+    ASSERT_TRUE(act->btnAtua2->isVisible());
+    EXPECT_EQ(act->btnAtua2->x(), (act->width() - TfrmAtuadores::kButtonWidth) / 2);
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
 TEST_F(ActuatorFixture, ButtonsStayOffUntilTheCommandIsAcknowledged) {
     sim::Scenario s = Streaming(1);
     s.faultRules = {{reqActuatorButton2, Action::Silence, 0, -1}};
@@ -152,7 +175,8 @@ TEST_F(ActuatorFixture, BackAndButtonsWaitForTheStartAndEscapeIsBack) {
 }
 
 // The screen is made once and reused: an actuator after an adjustment asks for data with no
-// character class of its own, and starts from a clean state.
+// character class of its own, and starts from a clean state: the adjustment started at once, the
+// actuator waits for its first press, which starts it.
 TEST_F(ActuatorFixture, ActuatorAfterAnAdjustmentKeepsNothingOfIt) {
     sim::Scenario s = Streaming(1);
     sim::SimReaction data = On(reqActuatorStart, ansDataEntry, 3, 50);
@@ -165,11 +189,14 @@ TEST_F(ActuatorFixture, ActuatorAfterAnAdjustmentKeepsNothingOfIt) {
     ASSERT_TRUE(SpinUntil([&] { return !act->pnlMsg->text().isEmpty(); }, 3000)) << Said();
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
-    OpenTest({.params = Codes(1)});
+    OpenTest({.inicia = 0, .params = Codes(1)});
     ASSERT_TRUE(WaitRunning()) << Said();
     EXPECT_TRUE(act->pnlMsg->text().isEmpty());
-    EXPECT_EQ(act->STATE, 1);
+    act->btnAtua1->click();
     ASSERT_TRUE(SpinUntil([&] { return !presenter.dataRequests.empty(); }, 3000)) << Said();
+    EXPECT_EQ(Among(LiveRequests(), {reqActuatorStart, reqActuatorButton1}),
+              std::vector<int>{reqActuatorStart})
+        << Said();
     EXPECT_EQ(presenter.dataRequests[0].TipoEntradaDados, 0);
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
@@ -216,6 +243,46 @@ const BackCase kBackCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorBack, ::testing::ValuesIn(kBackCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The port is lost and Back is pressed before the close the thread asked for: the screen closes
+// at once, whether the thread's notice had reached it or was still on its way.
+class ActuatorBackOnAClosedPort : public ActuatorFixture,
+                                  public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ActuatorBackOnAClosedPort, ClosesAtOnce) {
+    const bool noticeTaken = GetParam();
+    ASSERT_TRUE(StartSession(Streaming(1))) << Said();
+    actTimeouts.CloseDelayMs = 2000;
+    actTimeouts.BackBoundMs = 3000;
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    serial.Close(); // what the USB removal handler does
+    if (noticeTaken) {
+        ASSERT_TRUE(SpinUntil([&] { return act->tmrClose->isActive(); }, 2000));
+    } else {
+        // No events meanwhile: the thread's notice waits in the queue.
+        QElapsedTimer t;
+        t.start();
+        while (act->ThreadRunning() && t.elapsed() < 2000)
+            QThread::msleep(1);
+        ASSERT_FALSE(act->ThreadRunning());
+    }
+    const std::size_t sent = Requests().size();
+    QElapsedTimer sinceBack;
+    sinceBack.start();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed(5000)) << Said();
+    EXPECT_LT(sinceBack.elapsed(), 500);
+    Spin(100);
+    EXPECT_EQ(Requests().size(), sent);
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorBackOnAClosedPort, ::testing::Bool(),
+                         [](const auto& param) {
+                             return std::string(param.param ? "AfterTheThreadsNotice"
+                                                            : "BeforeTheThreadsNotice");
+                         });
 
 // A data request during an adjustment: the answer's bytes after the model code.
 struct DataCase {
@@ -309,6 +376,85 @@ TEST_F(ActuatorFixture, SignalBlinksAndWindowsReplaceEachOther) {
     EXPECT_EQ(presenter.windows[2].msg, QStringLiteral("Aguarde o fim do teste"));
     EXPECT_EQ(presenter.liveBefore[2], 0); // the 0x46 window went before the timed one came
     EXPECT_EQ(presenter.LiveWindows(), 0);
+}
+
+// A window that replaces a timed one before its time has run out goes when that time runs out,
+// unless it is a timed one itself: then its own time counts, and a time of 0 keeps it up.
+struct ReplacedCase {
+    const char* name;
+    std::uint8_t command; // the replacing window
+    int time;             // its time, when it is a timed one
+    bool goesAtTheFirstTime;
+    bool goesLater;
+};
+
+void PrintTo(const ReplacedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActuatorTimedWindow : public ActuatorFixture,
+                            public ::testing::WithParamInterface<ReplacedCase> {};
+
+TEST_P(ActuatorTimedWindow, ReplacedBeforeItsTimeRanOut) {
+    const ReplacedCase& c = GetParam();
+    constexpr int kFirstTimeMs = 400;
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction first = On(reqStartStream, ansTimedMessage, 4, 50);
+    first.message.time = kFirstTimeMs;
+    sim::SimReaction second = On(reqStartStream, c.command, 2, 150);
+    second.message.time = static_cast<std::uint16_t>(c.time);
+    s.reactions = {first, second};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = Codes(1)});
+    // The start's wait window comes first.
+    ASSERT_TRUE(SpinUntil([&] { return presenter.windows.size() == 2; }, 3000)) << Said();
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
+    ASSERT_TRUE(SpinUntil([&] { return presenter.windows.size() == 3; }, 3000)) << Said();
+    EXPECT_EQ(presenter.windows[2].msg, QStringLiteral("Ligue a ignição"));
+    Spin(static_cast<int>(std::max<qint64>(0, kFirstTimeMs + 250 - sinceFirst.elapsed())));
+    EXPECT_EQ(act->DiagMsgForm.isNull(), c.goesAtTheFirstTime);
+    if (!c.goesAtTheFirstTime) {
+        EXPECT_EQ(SpinUntil([&] { return act->DiagMsgForm.isNull(); }, 2000), c.goesLater);
+    }
+    EXPECT_EQ(CountAcks(ansRemoveMessages), 0);
+}
+
+const ReplacedCase kReplacedCases[] = {
+    {"ByAnUntimedWindow", ansMessage46, 0, true, false},
+    {"ByATimedWindow", ansTimedMessage, 1200, false, true},
+    {"ByATimedWindowOfTimeZero", ansTimedMessage, 0, false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorTimedWindow, ::testing::ValuesIn(kReplacedCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// The screen closes while a timed window's time runs: that time does not close the window of
+// the next showing.
+TEST_F(ActuatorFixture, TimedWindowOfAnEarlierShowingLeavesTheNextOnesAlone) {
+    constexpr int kTimeMs = 2000;
+    sim::Scenario s = Streaming(1);
+    sim::SimReaction timed = On(reqStartStream, ansTimedMessage, 4, 50);
+    timed.nth = 1;
+    timed.message.time = kTimeMs;
+    sim::SimReaction window = On(reqStartStream, ansMessage46, 2, 50);
+    window.nth = 2;
+    s.reactions = {timed, window};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; }, 3000)) << Said();
+    QElapsedTimer sinceTimed;
+    sinceTimed.start();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    OpenTest({.params = Codes(1)});
+    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; }, 3000)) << Said();
+    EXPECT_EQ(presenter.windows.back().msg, QStringLiteral("Ligue a ignição"));
+    ASSERT_LT(sinceTimed.elapsed(), kTimeMs) << "the second showing came too late to tell";
+    Spin(static_cast<int>(kTimeMs + 300 - sinceTimed.elapsed()));
+    EXPECT_TRUE(act->DiagMsgForm);
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
 }
 
 TEST_F(ActuatorFixture, MessagesInPortugueseAnsweredByTheirButtons) {
