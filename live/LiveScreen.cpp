@@ -8,6 +8,7 @@
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/StripChart.h"
 #include "session/SessionSteps.h"
 #include "ui/BackBar.h"
 #include "ui/ScannerMessageView.h"
@@ -162,7 +163,9 @@ void LiveScreen::reject() {
 }
 
 bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == ScrollBox->viewport() && event->type() == QEvent::Wheel) {
+    // A chart stops the wheel from reaching what holds it, so the screen takes it there too.
+    if (event->type() == QEvent::Wheel &&
+        (watched == ScrollBox->viewport() || qobject_cast<StripChart*>(watched) != nullptr)) {
         wheelEvent(static_cast<QWheelEvent*>(event));
         return true;
     }

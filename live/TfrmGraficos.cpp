@@ -106,6 +106,7 @@ void TfrmGraficos::CreateCharts() {
         // The whole session stays in the chart: a run of equal samples is kept as two points.
         chart->graf01->SetRunCompression(true);
         chart->SetPrecisao(p.precisao);
+        chart->graf01->installEventFilter(this);
         chart->show();
         y += chart->height() + 5;
         ScrollContents->resize(width, y);
@@ -120,6 +121,7 @@ void TfrmGraficos::CreateUnified(int y) {
     const int width = ScrollBox->viewport()->width();
     gUnificado = new TgraficoFrameUnificado(ScrollContents);
     gUnificado->setGeometry(5, y, width - 25, static_cast<int>(std::trunc(width * 0.4)));
+    gUnificado->graf01->installEventFilter(this);
     gUnificado->precisao.fill(0);
     gUnificado->SetTotalCanais(count);
     for (int c = 0; c < count; ++c) {

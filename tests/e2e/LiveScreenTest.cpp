@@ -262,19 +262,22 @@ TEST_F(LiveFixture, VisitChartsTheMarkedTilesAndRearmsTheStream) {
             return g.Param(0).grafico->HasPoints() && g.Param(1).grafico->HasPoints() &&
                    g.gUnificado->IndexTimeElapsed > 5;
         }));
-        // The wheel over a chart is left to the screen, which scrolls by its step.
+        // The wheel over a chart scrolls the screen by its step (a chart passes the wheel on
+        // to nothing that holds it), as it does over the space between charts.
         QScrollBar* bar = g.ScrollBox->verticalScrollBar();
-        EXPECT_GT(bar->maximum(), 50);
+        EXPECT_GT(bar->maximum(), 150);
         const auto wheel = [](QWidget* w) {
             const QPointF at(w->width() / 2.0, w->height() / 2.0);
             QWheelEvent e(at, w->mapToGlobal(at), {}, {0, -120}, Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
             QApplication::sendEvent(w, &e);
-            return e.isAccepted();
         };
-        EXPECT_FALSE(wheel(g.Param(1).grafico->graf01));
-        wheel(g.ScrollBox->viewport());
+        wheel(g.Param(1).grafico->graf01);
         EXPECT_EQ(bar->value(), 50);
+        wheel(g.gUnificado->graf01);
+        EXPECT_EQ(bar->value(), 100);
+        wheel(g.ScrollBox->viewport());
+        EXPECT_EQ(bar->value(), 150);
         return true;
     });
     live->btnGraficos->click();
