@@ -174,36 +174,36 @@ INSERT INTO param_svg (grupo, idioma, codigo, titulo, unidade, categoria, indice
 
 -- Adjustments.
 INSERT INTO ajustes_view (grupo, idioma, codigo, titulo, indice, inicia_ajustando, espera_cmd_saida, entrada_dados, comando_on, comando_off, comando_add) VALUES
-    (30, 1, 1, 'Aprendizado da borboleta', 1, 1, 0, 0, '3101', '3100', ''),
-    (30, 2, 1, 'Aprendizaje de la mariposa', 1, 1, 0, 0, '3101', '3100', ''),
-    (30, 3, 1, 'Throttle adaptation', 1, 1, 0, 0, '3101', '3100', ''),
-    (30, 1, 2, 'Ajuste de marcha lenta', 2, 0, 1, 1, '3102', '3100', '01'),
-    (30, 2, 2, 'Ajuste de ralentí', 2, 0, 1, 1, '3102', '3100', '01'),
-    (30, 3, 2, 'Idle speed adjustment', 2, 0, 1, 1, '3102', '3100', '01'),
-    (31, 1, 1, 'Reset de adaptações', 1, 1, 0, 0, '3103', '', ''),
-    (31, 2, 1, 'Reinicio de adaptaciones', 1, 1, 0, 0, '3103', '', ''),
-    (31, 3, 1, 'Adaptation reset', 1, 1, 0, 0, '3103', '', ''),
-    (31, 1, 3, 'Codificação de injetores', 2, 0, 1, 2, '3104', '3100', '02'),
-    (31, 2, 3, 'Codificación de inyectores', 2, 0, 1, 2, '3104', '3100', '02'),
-    (31, 3, 3, 'Injector coding', 2, 0, 1, 2, '3104', '3100', '02');
+    (30, 1, 1, 'Aprendizado da borboleta', 1, 1, 0, 0, 'Iniciar', 'Sair', ''),
+    (30, 2, 1, 'Aprendizaje de la mariposa', 1, 1, 0, 0, 'Iniciar', 'Salir', ''),
+    (30, 3, 1, 'Throttle adaptation', 1, 1, 0, 0, 'Start', 'Exit', ''),
+    (30, 1, 2, 'Ajuste de marcha lenta', 2, 0, 1, 1, 'Ajustar', 'Sair', 'Gravar'),
+    (30, 2, 2, 'Ajuste de ralentí', 2, 0, 1, 1, 'Ajustar', 'Salir', 'Grabar'),
+    (30, 3, 2, 'Idle speed adjustment', 2, 0, 1, 1, 'Adjust', 'Exit', 'Save'),
+    (31, 1, 1, 'Reset de adaptações', 1, 1, 0, 0, 'Reiniciar', '', ''),
+    (31, 2, 1, 'Reinicio de adaptaciones', 1, 1, 0, 0, 'Reiniciar', '', ''),
+    (31, 3, 1, 'Adaptation reset', 1, 1, 0, 0, 'Reset', '', ''),
+    (31, 1, 3, 'Codificação de injetores', 2, 0, 1, 2, 'Codificar', 'Sair', 'Ler'),
+    (31, 2, 3, 'Codificación de inyectores', 2, 0, 1, 2, 'Codificar', 'Salir', 'Leer'),
+    (31, 3, 3, 'Injector coding', 2, 0, 1, 2, 'Code', 'Exit', 'Read');
 
 -- Actuator tests.
 INSERT INTO atuadores_view (grupo, idioma, codigo, titulo, indice, inicia_atuando, espera_cmd_saida, comando_on, comando_off, comando_add) VALUES
-    (40, 1, 1, 'Bomba de combustível', 1, 1, 0, '3001', '3000', ''),
-    (40, 2, 1, 'Bomba de combustible', 1, 1, 0, '3001', '3000', ''),
-    (40, 3, 1, 'Fuel pump', 1, 1, 0, '3001', '3000', ''),
-    (40, 1, 2, 'Eletroventilador', 2, 0, 1, '3002', '3000', ''),
-    (40, 2, 2, 'Electroventilador', 2, 0, 1, '3002', '3000', ''),
-    (40, 3, 2, 'Radiator fan', 2, 0, 1, '3002', '3000', ''),
-    (40, 1, 3, 'Bicos injetores', 3, 1, 0, '3003', '3000', '04'),
-    (40, 2, 3, 'Inyectores', 3, 1, 0, '3003', '3000', '04'),
-    (40, 3, 3, 'Injectors', 3, 1, 0, '3003', '3000', '04'),
-    (41, 1, 1, 'Bomba de combustível', 1, 1, 0, '3001', '3000', ''),
-    (41, 2, 1, 'Bomba de combustible', 1, 1, 0, '3001', '3000', ''),
-    (41, 3, 1, 'Fuel pump', 1, 1, 0, '3001', '3000', ''),
-    (41, 1, 4, 'Válvula do cânister', 2, 0, 0, '3005', '3000', ''),
-    (41, 2, 4, 'Válvula del cánister', 2, 0, 0, '3005', '3000', ''),
-    (41, 3, 4, 'Canister purge valve', 2, 0, 0, '3005', '3000', '');
+    (40, 1, 1, 'Bomba de combustível', 1, 1, 0, 'Acionar', 'Parar', ''),
+    (40, 2, 1, 'Bomba de combustible', 1, 1, 0, 'Activar', 'Parar', ''),
+    (40, 3, 1, 'Fuel pump', 1, 1, 0, 'Activate', 'Stop', ''),
+    (40, 1, 2, 'Eletroventilador', 2, 0, 1, 'Acionar', 'Parar', ''),
+    (40, 2, 2, 'Electroventilador', 2, 0, 1, 'Activar', 'Parar', ''),
+    (40, 3, 2, 'Radiator fan', 2, 0, 1, 'Activate', 'Stop', ''),
+    (40, 1, 3, 'Bicos injetores', 3, 1, 0, 'Acionar', 'Parar', 'Pulsar'),
+    (40, 2, 3, 'Inyectores', 3, 1, 0, 'Activar', 'Parar', 'Pulsar'),
+    (40, 3, 3, 'Injectors', 3, 1, 0, 'Activate', 'Stop', 'Pulse'),
+    (41, 1, 1, 'Bomba de combustível', 1, 1, 0, 'Acionar', 'Parar', ''),
+    (41, 2, 1, 'Bomba de combustible', 1, 1, 0, 'Activar', 'Parar', ''),
+    (41, 3, 1, 'Fuel pump', 1, 1, 0, 'Activate', 'Stop', ''),
+    (41, 1, 4, 'Válvula do cânister', 2, 0, 0, 'Acionar', 'Parar', ''),
+    (41, 2, 4, 'Válvula del cánister', 2, 0, 0, 'Activar', 'Parar', ''),
+    (41, 3, 4, 'Canister purge valve', 2, 0, 0, 'Activate', 'Stop', '');
 
 -- Parameters watched during an adjustment.
 INSERT INTO param_ajustes_view (grupo, codigo_ajuste, idioma, codigo_parametro, titulo, unidade) VALUES

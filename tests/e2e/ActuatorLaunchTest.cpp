@@ -73,7 +73,7 @@ TEST_F(ActuatorLaunch, ActuatorInPortugueseWithItsParametersAndTheReaderResumes)
         EXPECT_EQ(a.FCodigo, 4);
         EXPECT_EQ(a.FTitulo, QStringLiteral("Válvula do cânister"));
         EXPECT_EQ(a.FIniciaAtuandoAjustando, 0);
-        EXPECT_EQ(a.FComandoOn, QStringLiteral("3005"));
+        EXPECT_EQ(a.FComandoOn, QStringLiteral("Acionar"));
         ASSERT_EQ(a.ParamCount(), 1);
         EXPECT_EQ(a.PIDS[0].codigo, 3);
         EXPECT_EQ(a.PIDS[0].titulo, QStringLiteral("Tensão da bateria (V)"));
