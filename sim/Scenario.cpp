@@ -106,6 +106,16 @@ Scenario DemoScenario() {
         {0x54, 8000, 2, 0, 0, 0, 0, {}},
         {0x52, 12000, 5, 10, 11, 0, 0, {}},
     };
+    // While one of the demo's actuator tests or adjustments works, the scanner says so on the
+    // screen's signalling line ("wait for the end of the test").
+    for (const std::uint8_t start : {std::uint8_t{0x21}, std::uint8_t{0x28}}) {
+        SimReaction r;
+        r.request = start;
+        r.delayMs = 300;
+        r.message.command = 0x4F;
+        r.message.message = 4;
+        s.reactions.push_back(r);
+    }
     // The automatic transmission (system 104) of the demo models answers without faults.
     SimSystem gearbox;
     gearbox.ecuId = "09G927750 AISIN";
