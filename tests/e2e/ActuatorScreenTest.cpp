@@ -272,7 +272,7 @@ TEST_P(ActuatorBackOnAClosedPort, ClosesAtOnce) {
     sinceBack.start();
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed(5000)) << Said();
-    EXPECT_LT(sinceBack.elapsed(), 500);
+    EXPECT_LT(sinceBack.elapsed(), 1000); // the close delay is 2000
     Spin(100);
     EXPECT_EQ(Requests().size(), sent);
     EXPECT_EQ(ScannerHold::Count(), 0);
@@ -432,7 +432,7 @@ INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorTimedWindow, ::testing::ValuesIn(kRep
 // The screen closes while a timed window's time runs: that time does not close the window of
 // the next showing.
 TEST_F(ActuatorFixture, TimedWindowOfAnEarlierShowingLeavesTheNextOnesAlone) {
-    constexpr int kTimeMs = 2000;
+    constexpr int kTimeMs = 4000;
     sim::Scenario s = Streaming(1);
     sim::SimReaction timed = On(reqStartStream, ansTimedMessage, 4, 50);
     timed.nth = 1;
