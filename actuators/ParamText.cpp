@@ -1,23 +1,16 @@
 #include "actuators/ParamText.h"
 
+#include "link/ValueFormats.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-bool IsReal(std::uint8_t f) {
-    return f >= 0x11 && f <= 0x55;
-}
-
-bool IsText(std::uint8_t f) {
-    return f == 0x60 || f == 0x6F || f == 0x8E || f == 0x91 || f == 0x93;
-}
-
-bool IsInteger(std::uint8_t f) {
-    return f >= 0x81 && f <= 0x89;
-}
-
-constexpr std::uint8_t kStatus = 0x8F;
+using valuefmt::IsInteger;
+using valuefmt::IsReal;
+using valuefmt::IsText;
+using valuefmt::kStatus;
 
 // Truncated towards zero; a value that is no number gives none.
 std::optional<qint64> Truncated(double v) {

@@ -2,6 +2,7 @@
 
 #include "data/ResourceHelpers.h"
 #include "data/TextTable.h"
+#include "link/ValueFormats.h"
 #include "live/LedBar.h"
 #include "recorder/ValueDisplay.h"
 #include "ui/ShellPictures.h"
@@ -32,13 +33,8 @@ const QColor kSectionOutside(0xFF, 0x00, 0x00);   // $FF
 const QColor kSectionNormal(0x00, 0xFF, 0x00);    // $FF00
 const QColor kFigureBackground(0xB4, 0xB6, 0xBA); // 12236212
 
-bool IsReal(std::uint8_t fmt) {
-    return fmt >= 0x11 && fmt <= 0x55;
-}
-
-bool IsInteger(std::uint8_t fmt) {
-    return fmt >= 0x81 && fmt <= 0x89;
-}
+using valuefmt::IsInteger;
+using valuefmt::IsReal;
 
 const TextTable& Texts() {
     static TextTable* table = [] {
@@ -176,7 +172,7 @@ void TcontFrame::SetFormato(std::uint8_t v) {
         return;
     fFormato = v;
     ++fLayouts;
-    const bool number = IsReal(v) || IsInteger(v);
+    const bool number = valuefmt::IsNumber(v);
     if (number) {
         fPrecisao = IsReal(v) ? (v & 0x0F) : 0;
         iADValorAtual->SetPrecision(fPrecisao);

@@ -6,7 +6,7 @@
 #include "link/FrameCommands.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
-#include "live/LiveFormats.h"
+#include "link/ValueFormats.h"
 #include "live/ParamSlots.h"
 #include "live/TcontFrame.h"
 #include "live/TfrmGraficos.h"
@@ -279,14 +279,14 @@ void TfrmContinuo::ProcessaParams(const std::vector<TPIDResult>& values) {
         if (tile == nullptr)
             continue;
         const std::uint8_t fmt = e.Formato;
-        if (livefmt::IsNumber(fmt))
+        if (valuefmt::IsNumber(fmt))
             tile->SetValue(fmt, ResultAsDouble(e));
-        else if (livefmt::IsText(fmt))
+        else if (valuefmt::IsText(fmt))
             tile->SetValue(fmt, ResultAsString(e));
-        else if (fmt == livefmt::kStatus)
+        else if (fmt == valuefmt::kStatus)
             ShowStatus(tile, ResultAsDouble(e));
         else
-            tile->SetValue(livefmt::kText, Text("IDS_12") + QString::number(fmt, 16).toUpper());
+            tile->SetValue(valuefmt::kText, Text("IDS_12") + QString::number(fmt, 16).toUpper());
     }
 }
 
@@ -294,7 +294,7 @@ void TfrmContinuo::ProcessaParams(const std::vector<TPIDResult>& values) {
 void TfrmContinuo::ShowStatus(TcontFrame* tile, double v) {
     if (!std::isfinite(v)) {
         tile->SetUltimoStatus(-1);
-        tile->SetValue(livefmt::kStatus, QString());
+        tile->SetValue(valuefmt::kStatus, QString());
         return;
     }
     if (v == tile->UltimoStatus())
@@ -311,5 +311,5 @@ void TfrmContinuo::ShowStatus(TcontFrame* tile, double v) {
         if (q.exec() && q.next())
             text = q.value(Text("IDS_11")).toString().trimmed();
     }
-    tile->SetValue(livefmt::kStatus, text);
+    tile->SetValue(valuefmt::kStatus, text);
 }

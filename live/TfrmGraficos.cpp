@@ -3,7 +3,7 @@
 #include "link/FrameCommands.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
-#include "live/LiveFormats.h"
+#include "link/ValueFormats.h"
 #include "live/ParamSlots.h"
 #include "live/TgraficoFrameUnificado.h"
 #include "recorder/TgraficoFrame.h"
@@ -152,12 +152,12 @@ void TfrmGraficos::ProcessaParams(const std::vector<TPIDResult>& values) {
             continue;
         TgraficoFrame* chart = FParams[static_cast<std::size_t>(slot)].grafico;
         // Only numbers are plotted, integers as the tile shows them; texts never reach a chart.
-        if (chart == nullptr || !livefmt::IsNumber(e.Formato))
+        if (chart == nullptr || !valuefmt::IsNumber(e.Formato))
             continue;
         double v = ResultAsDouble(e);
         if (!std::isfinite(v))
             continue;
-        if (livefmt::IsInteger(e.Formato))
+        if (valuefmt::IsInteger(e.Formato))
             v = std::trunc(v);
         chart->SetValue(v);
         if (gUnificado != nullptr && slot < TgraficoFrameUnificado::kChannels)

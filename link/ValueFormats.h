@@ -1,11 +1,11 @@
 #pragma once
 
-// The value formats of the live stream: which are numbers (reals with their decimals in the low
+// The value formats of streamed parameters: which are numbers (reals with their decimals in the low
 // nibble, integers), which are texts, and the status code.
 
 #include <cstdint>
 
-namespace livefmt {
+namespace valuefmt {
 
 inline constexpr std::uint8_t kText = 0x6F;
 inline constexpr std::uint8_t kStatus = 0x8F;
@@ -23,4 +23,4 @@ constexpr bool IsText(std::uint8_t f) {
     return f == 0x60 || f == kText || f == 0x8E || f == 0x91 || f == 0x93;
 }
 
-} // namespace livefmt
+} // namespace valuefmt
