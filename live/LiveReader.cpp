@@ -7,7 +7,6 @@
 #include "link/TSerial.h"
 #include "session/SessionSteps.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 
 bool LiveValueQueue::Push(const std::vector<TPIDResult>& entries) {
@@ -50,13 +49,7 @@ void LiveReader::FinalizaContinuo() {
 
 void LiveReader::StopAndWait(int boundMs) {
     FinalizaContinuo();
-    QElapsedTimer waited;
-    waited.start();
-    // The reader may be waiting for a call to the main thread at this moment.
-    while (Running() && waited.elapsed() < boundMs)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    requestInterruption();
-    JoinResponsive();
+    JoinResponsive(boundMs);
 }
 
 void LiveReader::run() {

@@ -48,8 +48,8 @@ LiveScreen::LiveScreen(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, co
 }
 
 LiveScreen::~LiveScreen() {
-    if (FReader)
-        FReader->StopAndWait(Timeouts.JoinBoundMs);
+    // The screens stop their reader in their own destructors, while they can still take its calls.
+    Q_ASSERT(!FReader);
     RemoveMessageWindow(DiagMsgForm);
     FreeWait();
     if (FHolding)
@@ -221,11 +221,7 @@ void LiveScreen::SetWaitCaption(const QString& caption) {
 }
 
 void LiveScreen::FreeWait() {
-    if (FWait) {
-        FWait->close();
-        delete FWait.data();
-    }
-    FWait = nullptr;
+    RemoveMessageWindow(FWait);
 }
 
 void LiveScreen::StartReader() {

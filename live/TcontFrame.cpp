@@ -17,7 +17,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <mutex>
 
 // Outside any namespace: the macro declares the resource's init function where it stands.
 static void InitLiveResourcesOnce() {
@@ -38,8 +37,7 @@ using valuefmt::IsReal;
 
 const TextTable& Texts() {
     static TextTable* table = [] {
-        static std::once_flag once;
-        std::call_once(once, InitLiveResourcesOnce);
+        InitLiveResourcesOnce();
         auto* t = new TextTable;
         t->LoadFromResource(QStringLiteral(":/live/texts/TcontFrame.tsv"));
         return t;

@@ -122,7 +122,6 @@ void TfrmGraficos::CreateUnified(int y) {
     gUnificado = new TgraficoFrameUnificado(ScrollContents);
     gUnificado->setGeometry(5, y, width - 25, static_cast<int>(std::trunc(width * 0.4)));
     gUnificado->graf01->installEventFilter(this);
-    gUnificado->precisao.fill(0);
     gUnificado->SetTotalCanais(count);
     for (int c = 0; c < count; ++c) {
         const TParamGrafico& p = FParams[static_cast<std::size_t>(c)];

@@ -2,8 +2,6 @@
 
 #include "recorder/EnvelopeGraph.h"
 
-#include <QWheelEvent>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -503,8 +501,4 @@ void StripChart::mousePressEvent(QMouseEvent* event) {
 void StripChart::mouseMoveEvent(QMouseEvent* event) {
     if (!MoveCursorToPixel(event))
         QCustomPlot::mouseMoveEvent(event);
-}
-
-void StripChart::wheelEvent(QWheelEvent* event) {
-    event->ignore();
 }

@@ -8,6 +8,7 @@
 #include "session/SessionSteps.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <algorithm>
 
@@ -62,8 +63,12 @@ void ReceivingThread::KeepAliveCheck(int lockMs, const std::function<void()>& gi
     }
 }
 
-void ReceivingThread::JoinResponsive() {
+void ReceivingThread::JoinResponsive(int interruptAfterMs) {
+    const QDeadlineTimer interruptAt(interruptAfterMs);
     // The thread may be waiting for a call to the main thread at this moment.
-    while (!wait(10))
+    while (!wait(10)) {
+        if (interruptAt.hasExpired())
+            requestInterruption();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    }
 }

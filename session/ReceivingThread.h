@@ -39,8 +39,9 @@ protected:
 
 public:
     // Keeps the main thread's events turning (user input excluded) until the thread has ended;
-    // the caller has asked it to stop.
-    void JoinResponsive();
+    // the caller has asked it to stop. A thread still running after interruptAfterMs is
+    // interrupted.
+    void JoinResponsive(int interruptAfterMs = 0);
 
 protected:
     TSerial& FSerial;
