@@ -21,11 +21,6 @@ namespace {
 
 const QString kPartSuffix = QStringLiteral(".part");
 
-bool SyncToDisk(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadWrite) && ::fsync(file.handle()) == 0;
-}
-
 } // namespace
 
 UpdatePlaces DefaultUpdatePlaces() {
@@ -72,14 +67,12 @@ void UpdateRun::Start() {
         return;
     FState = State::Running;
     FCurrentFile = QFileInfo(FControlUrl.path()).fileName();
-    FFetch->sink = nullptr;
-    disconnect(FFetch, &BoundedFetch::Finished, this, nullptr);
     connect(FFetch, &BoundedFetch::Finished, this, &UpdateRun::ControlFetched);
     FFetch->Get(FControlUrl, FTimeouts.check);
 }
 
 void UpdateRun::Cancel() {
-    if (FState != State::Running)
+    if (FState != State::Idle && FState != State::Running)
         return;
     FFetch->Abort();
     RemoveParts();
@@ -113,7 +106,8 @@ bool UpdateRun::Plan(const ControlFile& control) {
     std::map<QString, qint64> needed; // by file system
     for (const ControlEntry& entry : control.entries) {
         const QString current = FirstHolding(FPlaces.readFolders, RelativePath(entry));
-        if (QFileInfo(current).isFile() && FileSha256(current) == entry.sha256)
+        const QFileInfo info(current);
+        if (info.isFile() && info.size() == entry.size && FileSha256(current) == entry.sha256)
             continue;
         const QString folder = QDir(FPlaces.targetRoot).filePath(FolderName(entry.folder));
         if (!QDir().mkpath(folder)) {
@@ -166,6 +160,8 @@ void UpdateRun::NextDownload() {
 void UpdateRun::FileFetched(bool ok) {
     const ControlEntry& entry = FPending[FIndex];
     const bool written = FPart.flush();
+    // Synced while still open; a failed sync is reported when the files are to be renamed.
+    FStaged.back().synced = ok && written && ::fsync(FPart.handle()) == 0;
     FPart.close();
     if (!ok || !written) {
         Fail(Failure::Download, RelativePath(entry));
@@ -190,7 +186,7 @@ void UpdateRun::FileFetched(bool ok) {
 
 void UpdateRun::Apply() {
     for (const Staged& staged : FStaged) {
-        if (!SyncToDisk(staged.part)) {
+        if (!staged.synced) {
             Fail(Failure::Replace, staged.relative);
             return;
         }
@@ -201,9 +197,10 @@ void UpdateRun::Apply() {
         std::filesystem::rename(QFile::encodeName(staged.part).toStdString(),
                                 QFile::encodeName(staged.target).toStdString(), error);
         if (error) {
+            const QString relative = staged.relative;
             // Files already renamed stay: each of them passed every check.
             FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(i));
-            Fail(Failure::Replace, staged.relative);
+            Fail(Failure::Replace, relative);
             return;
         }
         ++FReplaced;
@@ -217,10 +214,8 @@ void UpdateRun::Apply() {
     End(State::Finished);
 }
 
-void UpdateRun::Fail(Failure failure, const QString& detail) {
+void UpdateRun::Fail(Failure failure, QString detail) {
     FFetch->Abort();
-    if (FPart.isOpen())
-        FPart.close();
     RemoveParts();
     FFailure = failure;
     FDetail = detail;

@@ -43,7 +43,9 @@ public:
     // A run under way stops; its partial files are removed.
     ~UpdateRun() override;
 
+    // Does nothing after Cancel.
     void Start();
+    // Also before Start: the run then never begins.
     void Cancel();
 
     State state() const { return FState; }
@@ -67,13 +69,15 @@ private:
         QString part;
         QString target;
         QString relative;
+        bool synced = false;
     };
     void ControlFetched(bool ok);
     bool Plan(const ControlFile& control);
     void NextDownload();
     void FileFetched(bool ok);
     void Apply();
-    void Fail(Failure failure, const QString& detail);
+    // detail by value: it may name an entry of FStaged, which this empties.
+    void Fail(Failure failure, QString detail);
     void End(State state);
     void RemoveParts();
     void Log(const QString& text) const;

@@ -212,6 +212,9 @@ private:
     void StopWorkers();
     void StartServerTraffic();
     void StopServerTraffic();
+    // The recorder, an identification or a session (a programming run, a scanner screen) holds
+    // the scanner.
+    bool ScannerInUse() const;
     // A download, a programming run, an identification, a modal dialog or a scanner screen.
     bool UpdateMustWait() const;
     void RunUpdateWizard();
@@ -246,9 +249,8 @@ private:
     UpdateCheck* FUpdateCheck = nullptr;
     NoticePoller* FNotices = nullptr;
     QPointer<NoticePopup> FNoticePopup;
-    QTimer* FOfferRetry = nullptr;
     QUrl FControlUrl;
-    QString FOfferedVersion;
+    bool FUpdateOffered = false;
     bool FOfferShown = false;
     bool FRestart = false;
     // The wizard's language, chosen from the settings at start.

@@ -9,10 +9,23 @@
 #include "shell/NavigationRules.h"
 #include "shell/scanner/ScannerDetection.h"
 
+namespace {
+
+void ReportScannerInUse() {
+    MessageDlgEx(LangText(QStringLiteral("IDS_0")), LangText(QStringLiteral("DIAG_OCUPADO")),
+                 mtInformation, {LangText(QStringLiteral("IDS_27"))}, 1, 1);
+}
+
+} // namespace
+
+bool TfrmMotrix3::ScannerInUse() const {
+    return RecorderRunning() || ScannerHold::Held() ||
+           (FDetection != nullptr && FDetection->Busy());
+}
+
 void TfrmMotrix3::ExecutaDiagnostico(const TAdaptadorSelecao& selecao) {
-    if (RecorderRunning() || ScannerHold::Held() || (FDetection != nullptr && FDetection->Busy())) {
-        MessageDlgEx(LangText(QStringLiteral("IDS_0")), LangText(QStringLiteral("DIAG_OCUPADO")),
-                     mtInformation, {LangText(QStringLiteral("IDS_27"))}, 1, 1);
+    if (ScannerInUse()) {
+        ReportScannerInUse();
         return;
     }
     TDiagInputs inputs;
@@ -31,10 +44,8 @@ void TfrmMotrix3::ExecutaDiagnostico(const TAdaptadorSelecao& selecao) {
 void TfrmMotrix3::BuscaAutomatica(const WindowMessage& m) {
     if (MState != msSistemas || !BuscaAutomaticaValida(BuscasAutomaticas, m.WParam))
         return;
-    // Refused while the recorder, an identification or a session holds the scanner.
-    if (RecorderRunning() || ScannerHold::Held() || (FDetection != nullptr && FDetection->Busy())) {
-        MessageDlgEx(LangText(QStringLiteral("IDS_0")), LangText(QStringLiteral("DIAG_OCUPADO")),
-                     mtInformation, {LangText(QStringLiteral("IDS_27"))}, 1, 1);
+    if (ScannerInUse()) {
+        ReportScannerInUse();
         return;
     }
     Q_EMIT BuscaAutomaticaRequested(BuscasAutomaticas, m.WParam);

@@ -18,8 +18,6 @@
 #include "net/ui/NoticePopup.h"
 #include "net/ui/TUpdateWizard.h"
 #include "net/ui/UpdateTexts.h"
-#include "recorder/io/RecorderActions.h"
-#include "shell/scanner/ScannerDetection.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -35,7 +33,7 @@ qint64 SettingsSerial() {
 } // namespace
 
 void TfrmMotrix3::StartServerTraffic() {
-    if (FShutDown || FNet != nullptr)
+    if (FShutDown)
         return;
     RemoveStaleParts(DataRoot());
     const ServerAddresses servers = ReadServerAddresses();
@@ -45,8 +43,8 @@ void TfrmMotrix3::StartServerTraffic() {
     if (!servers.update.isEmpty()) {
         FUpdateCheck = new UpdateCheck(*FNet, this);
         FControlUrl = ControlFileUrl(servers.update);
-        connect(FUpdateCheck, &UpdateCheck::UpdateAvailable, this, [this](const QString& version) {
-            FOfferedVersion = version;
+        connect(FUpdateCheck, &UpdateCheck::UpdateAvailable, this, [this] {
+            FUpdateOffered = true;
             PostMessage(WM_DO_UPDATE);
         });
         FUpdateCheck->Start(FControlUrl, OwnVersionNumber(), ReadUpdateRecord(),
@@ -64,8 +62,6 @@ void TfrmMotrix3::StartServerTraffic() {
 }
 
 void TfrmMotrix3::StopServerTraffic() {
-    if (FOfferRetry != nullptr)
-        FOfferRetry->stop();
     if (FUpdateCheck != nullptr)
         FUpdateCheck->Abort();
     if (FNotices != nullptr)
@@ -91,22 +87,16 @@ NoticePopup* TfrmMotrix3::NoticeWindow() const {
 }
 
 bool TfrmMotrix3::UpdateMustWait() const {
-    return RecorderRunning() || (FDetection != nullptr && FDetection->Busy()) ||
-           ScannerHold::Held() || QApplication::activeModalWidget() != nullptr;
+    return ScannerInUse() || QApplication::activeModalWidget() != nullptr;
 }
 
 void TfrmMotrix3::doUpdate() {
-    if (FOfferShown || FShutDown || FOfferedVersion.isEmpty())
+    if (FOfferShown || FShutDown || !FUpdateOffered)
         return;
     // Closing the catalogue under a download, a programming run or a screen that reads it
     // would pull it away from them: the offer waits until they are done.
     if (UpdateMustWait()) {
-        if (FOfferRetry == nullptr) {
-            FOfferRetry = new QTimer(this);
-            FOfferRetry->setSingleShot(true);
-            connect(FOfferRetry, &QTimer::timeout, this, &TfrmMotrix3::doUpdate);
-        }
-        FOfferRetry->start(ServerTimeouts.offerRetryMs);
+        QTimer::singleShot(ServerTimeouts.offerRetryMs, this, &TfrmMotrix3::doUpdate);
         return;
     }
     FOfferShown = true;

@@ -9,7 +9,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TUpdateWizard::TUpdateWizard(UpdateRun& run, int language, QWidget* parent)
@@ -58,8 +57,7 @@ void TUpdateWizard::Execute() {
 
 void TUpdateWizard::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (FRun.state() == UpdateRun::State::Idle)
-        QTimer::singleShot(0, &FRun, &UpdateRun::Start);
+    FRun.Start();
 }
 
 void TUpdateWizard::reject() {

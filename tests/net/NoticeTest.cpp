@@ -189,9 +189,14 @@ TEST_F(Poller, ANoticeIsHandedOnAsItCame) {
     ASSERT_TRUE(testsupport::SpinUntil([&] { return notices.size() >= 1; }));
     EXPECT_EQ(notices.first().first().toString(),
               QStringLiteral("<b>Oi</b> <a href=\"https://h.test/?ns=%s\">aqui</a>"));
-    // Stopping aborts a request under way at once.
+    // Stopping aborts a request under way at once, and no other follows.
+    server.Set(Path(-3), HttpAnswer().Stall());
+    ASSERT_TRUE(testsupport::SpinUntil([&] { return poller->RequestRunning(); }));
     poller->Stop();
     EXPECT_FALSE(poller->RequestRunning());
+    const auto requests = server.requests.size();
+    testsupport::Spin(250);
+    EXPECT_EQ(server.requests.size(), requests);
 }
 
 TEST(NoticeWindow, LowerRightOnTopWithoutFocusThenGone) {

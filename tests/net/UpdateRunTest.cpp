@@ -128,6 +128,7 @@ protected:
         replaced = run.Replaced();
         newerProgram = run.NewerProgram();
         failure = run.failure();
+        detail = run.Detail();
         return run.state();
     }
 
@@ -140,6 +141,7 @@ protected:
     int replaced = 0;
     QString newerProgram;
     UpdateRun::Failure failure = UpdateRun::Failure::None;
+    QString detail;
 };
 
 TEST_F(UpdateRunTest, ValidFilesReplaceTheirTargetsAndASecondRunDownloadsNothing) {
@@ -302,6 +304,36 @@ TEST_F(UpdateRunTest, CancelMidDownloadReplacesNothing) {
     auto after = Snapshot();
     after.remove(QStringLiteral("log/WUPDATE.LOG"));
     EXPECT_EQ(after, before);
+}
+
+// Closing the wizard before the run began: a later Start does nothing.
+TEST_F(UpdateRunTest, CancelBeforeStartFetchesNothing) {
+    ServeControl("newversion=3.0.1.0\r\n");
+    UpdateRun run(manager, ControlFileUrl(server.Base()), 3000000, places, timeouts);
+    run.Cancel();
+    EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
+    run.Start();
+    EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
+    testsupport::Spin(100);
+    EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// A file that cannot be renamed over its target ends the update, named; the files renamed before
+// it stay.
+TEST_F(UpdateRunTest, ARenameFailureKeepsTheFilesRenamedBefore) {
+    const QByteArray obd = Png(7);
+    QFile::remove(Target(QStringLiteral("adaptadores/obd.png")));
+    ASSERT_TRUE(QDir().mkpath(Target(QStringLiteral("adaptadores/obd.png/in"))));
+    server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    server.Set(kFolder + QStringLiteral("obd.png"), obd);
+    ServeControl("newversion=3.0.1.0\r\n" + Line("{db}catalogo.db", newCatalogue, "catalogo.db") +
+                 Line("{adaptadores}obd.png", obd, "obd.png"));
+    EXPECT_EQ(Run(), UpdateRun::State::Failed);
+    EXPECT_EQ(failure, UpdateRun::Failure::Replace);
+    EXPECT_EQ(detail, QStringLiteral("adaptadores/obd.png"));
+    EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), newCatalogue);
+    EXPECT_FALSE(QFile::exists(Target(QStringLiteral("adaptadores/obd.png.part"))));
+    EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
 }
 
 // The program is never downloaded: a newer one is named, and the update is offered again

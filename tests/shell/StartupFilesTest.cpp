@@ -66,8 +66,6 @@ TEST(SingleInstanceLock, SecondHolderIsRefusedUntilTheFirstGoes) {
     EXPECT_NE(AcquireSingleInstanceLock(root).lock, nullptr);
 }
 
-// Only a running copy's lock is a reason to end without a word; a folder that cannot be used is
-// never taken for one.
 // After an update the new copy starts only once this one has let go of the lock; otherwise it
 // would end at once, silently.
 TEST(SingleInstanceLock, RestartStartsTheNewCopyAfterTheLockIsReleased) {
@@ -84,6 +82,8 @@ TEST(SingleInstanceLock, RestartStartsTheNewCopyAfterTheLockIsReleased) {
     EXPECT_FALSE(RestartAfterLock(running, [] { return false; }));
 }
 
+// Only a running copy's lock is a reason to end without a word; a folder that cannot be used is
+// never taken for one.
 TEST(SingleInstanceLock, UnusableFolderIsNotAnotherCopy) {
     QTemporaryDir dir;
     WriteFile(dir.filePath(QStringLiteral("file")), "x");

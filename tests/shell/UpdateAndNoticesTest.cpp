@@ -394,6 +394,9 @@ TEST_F(UpdateAndNotices, ClosingDuringRequestsAbortsThem) {
     window->frmTopbtnCloseClick();
     EXPECT_FALSE(window->UpdateCheckRunning());
     EXPECT_FALSE(window->NoticeRequestRunning());
+    // Longer than the notice interval: a closed window that still polled would ask again.
+    testsupport::Spin(150);
+    EXPECT_EQ(server.requests.size(), 2);
     window.reset();
     testsupport::Spin(150);
     EXPECT_EQ(server.requests.size(), 2);
