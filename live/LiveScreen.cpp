@@ -190,11 +190,18 @@ void LiveScreen::wheelEvent(QWheelEvent* event) {
 }
 
 bool LiveScreen::Exchange(std::uint8_t cmd, const std::vector<std::uint8_t>& awaited, bool isAck) {
-    if (!WriteRequest(FSerial, FFrame, cmd))
+    // After two requests in a row went unanswered the rest of the sequence is only written: a
+    // silent scanner costs two waits, not one per parameter, and the reader's probes then judge
+    // the line. One late answer still lets the next request wait for its own.
+    if (!WriteRequest(FSerial, FFrame, cmd) || FUnanswered >= 2)
         return false;
-    TBufferCom buf(260);
-    if (!WaitFrameResponsive(FSerial, buf, awaited, isAck, Timeouts.ExchangeMs))
+    TBufferCom buf(frameformat::kReceiveBuffer);
+    if (!WaitFrameResponsive(FSerial, buf, awaited, isAck, Timeouts.ExchangeMs)) {
+        if (FSerial.Connected())
+            ++FUnanswered;
         return false;
+    }
+    FUnanswered = 0;
     return FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf)));
 }
 
@@ -225,6 +232,7 @@ void LiveScreen::FreeWait() {
 }
 
 void LiveScreen::StartReader() {
+    FUnanswered = 0;
     FReader = std::make_unique<LiveReader>(FSerial, FFrame, FKeepAlive, *this, this, Timeouts);
     FReader->Begin();
 }

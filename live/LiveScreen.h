@@ -82,7 +82,8 @@ protected:
 
     // One request while no reader runs: writes it and waits for one of `awaited` (isAck: its
     // acknowledgement), dropping other frames. False when none came in time; the answer is left
-    // in the codec.
+    // in the codec. Once two requests in a row have gone unanswered, the next ones until the
+    // reader starts are written without waiting.
     bool Exchange(std::uint8_t cmd, const std::vector<std::uint8_t>& awaited, bool isAck);
     // Adds a parameter to the stream; true when the scanner refused it. Input still waiting (a
     // late answer of an earlier request) is dropped first, so it is not taken for this one's.
@@ -117,6 +118,8 @@ private:
     int FLanguage = 1;
     std::unique_ptr<LiveReader> FReader;
     std::uint64_t FHandled = 0;
+    // Requests of the current sequence unanswered in a row (the port still open).
+    int FUnanswered = 0;
     QPointer<QWidget> FWait;
     bool FHolding = false;
 };

@@ -8,6 +8,7 @@
 #include "shell/scanner/ScannerDetection.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -538,6 +539,28 @@ TEST_F(LiveFixture, SilentScannerGetsThreeProbesBeforeGivingUp) {
     OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
     ASSERT_TRUE(WaitLiveClosed()) << Said();
     EXPECT_EQ(CountLive(reqKeepAlive), 3) << Said();
+}
+
+// A scanner that falls silent as the screen starts: two requests wait out their time, the others
+// are still written, and the reader's unanswered probes give the line up; not a wait per
+// parameter with the screen deaf to Back.
+TEST_F(LiveFixture, ScannerSilentAtTheStartCostsTwoWaits) {
+    sim::Scenario s = SevenParameters();
+    for (const int request : {reqAddParam, reqStartStream, reqKeepAlive})
+        s.faultRules.push_back({request, Action::Silence, 0, -1});
+    s.streamPauseAfterMs = 0;
+    s.streamPauseMs = 60000;
+    ASSERT_TRUE(StartSession(s)) << Said();
+    QElapsedTimer sinceOpen;
+    sinceOpen.start();
+    OpenLive(SevenTiles());
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_EQ(CountLive(reqAddParam), 7) << Said();
+    EXPECT_EQ(CountLive(reqStartStream), 1) << Said();
+    EXPECT_EQ(CountLive(reqKeepAlive), 3) << Said();
+    EXPECT_TRUE(presenter.Said(live->Text("IDS_33"))) << Said();
+    // A wait per request would take 8 x 800 ms before the first probe.
+    EXPECT_LT(sinceOpen.elapsed(), 6 * liveTimeouts.ExchangeMs);
 }
 
 // A stop asked of a reader that has ended (or never ran) leaves it ended: the screen's wait for
