@@ -133,9 +133,7 @@ bool GetFalhaDesc(const FalhaDescContext& context, int id_montadora, int id_grup
     return lookup.ok;
 }
 
-bool GetFalhaDesc(int id_montadora, int id_grupomodelo, int id_modelo, int id_sistema,
-                  int codigo_grupo_falhas, int codigo_falhas_genericas, const FalhaEntry& falha,
-                  QString& Codigo, QString& Falha) {
+FalhaDescContext RunFalhaDescContext() {
     FalhaDescContext context;
     if (DM != nullptr)
         context.catalogue = DM->Database();
@@ -145,6 +143,30 @@ bool GetFalhaDesc(int id_montadora, int id_grupomodelo, int id_modelo, int id_si
         if (DM2 != nullptr)
             DM2->GravaLog(m, g, mo, s, f, aux);
     };
-    return GetFalhaDesc(context, id_montadora, id_grupomodelo, id_modelo, id_sistema,
+    return context;
+}
+
+bool GetFalhaDesc(int id_montadora, int id_grupomodelo, int id_modelo, int id_sistema,
+                  int codigo_grupo_falhas, int codigo_falhas_genericas, const FalhaEntry& falha,
+                  QString& Codigo, QString& Falha) {
+    return GetFalhaDesc(RunFalhaDescContext(), id_montadora, id_grupomodelo, id_modelo, id_sistema,
                         codigo_grupo_falhas, codigo_falhas_genericas, falha, Codigo, Falha);
+}
+
+QList<FalhaText> GetFalhasDesc(const FalhaDescContext& context, int id_montadora,
+                               int id_grupomodelo, int id_modelo, int id_sistema,
+                               int codigo_grupo_falhas, int codigo_falhas_genericas,
+                               const QList<FalhaEntry>& falhas) {
+    QList<FalhaText> texts;
+    QSqlDatabase log = DM2 != nullptr ? DM2->Database() : QSqlDatabase();
+    const bool batch = log.isOpen() && log.transaction();
+    for (const FalhaEntry& falha : falhas) {
+        FalhaText t;
+        GetFalhaDesc(context, id_montadora, id_grupomodelo, id_modelo, id_sistema,
+                     codigo_grupo_falhas, codigo_falhas_genericas, falha, t.Codigo, t.Falha);
+        texts.append(t);
+    }
+    if (batch)
+        log.commit();
+    return texts;
 }

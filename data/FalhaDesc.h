@@ -3,6 +3,7 @@
 // Turns one fault reported by the scanner into the code and description shown to the user,
 // from the catalogue's fault texts, and logs the result.
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -57,8 +58,23 @@ bool GetFalhaDesc(const FalhaDescContext& context, int id_montadora, int id_grup
                   int codigo_falhas_genericas, const FalhaEntry& falha, QString& Codigo,
                   QString& Falha);
 
-// The same over the run's globals: DM's catalogue, DM2's log, DiagFLX's language and the
+// The context over the run's globals: DM's catalogue, DM2's log, DiagFLX's language and the
 // shared text table.
+FalhaDescContext RunFalhaDescContext();
+
+// The same over RunFalhaDescContext().
 bool GetFalhaDesc(int id_montadora, int id_grupomodelo, int id_modelo, int id_sistema,
                   int codigo_grupo_falhas, int codigo_falhas_genericas, const FalhaEntry& falha,
                   QString& Codigo, QString& Falha);
+
+struct FalhaText {
+    QString Codigo;
+    QString Falha;
+};
+
+// GetFalhaDesc over a whole list, in its order. The log rows go in one transaction of DM2's
+// log: a disk write per row would hold the window still for a long list.
+QList<FalhaText> GetFalhasDesc(const FalhaDescContext& context, int id_montadora,
+                               int id_grupomodelo, int id_modelo, int id_sistema,
+                               int codigo_grupo_falhas, int codigo_falhas_genericas,
+                               const QList<FalhaEntry>& falhas);

@@ -97,20 +97,14 @@ void TfrmDiag::MostraFalhas() {
             if (DM2 != nullptr)
                 DM2->GravaLog(m, g, mo, s, f, aux);
         };
+        QList<FalhaEntry> faults;
+        for (int i = 0; i < count; ++i)
+            faults.append(FalhaEntryAt(FFrame.Falhas, i));
         QList<QTreeWidgetItem*> rows;
-        // One transaction for the whole list's log rows: a disk write per row would hold the
-        // window still for a long list.
-        QSqlDatabase log = DM2 != nullptr ? DM2->Database() : QSqlDatabase();
-        const bool batch = log.isOpen() && log.transaction();
-        for (int i = 0; i < count; ++i) {
-            QString code, text;
-            GetFalhaDesc(context, id_montadora, id_grupomodelo, id_modelo, id_sistema,
-                         codigo_grupo_falhas, codigo_falhas_genericas,
-                         FalhaEntryAt(FFrame.Falhas, i), code, text);
-            rows.push_back(new QTreeWidgetItem({code, text}));
-        }
-        if (batch)
-            log.commit();
+        for (const FalhaText& f :
+             GetFalhasDesc(context, id_montadora, id_grupomodelo, id_modelo, id_sistema,
+                           codigo_grupo_falhas, codigo_falhas_genericas, faults))
+            rows.push_back(new QTreeWidgetItem({f.Codigo, f.Falha}));
         LVFalhas->addTopLevelItems(rows);
         LVFalhas->resizeColumnToContents(0);
         LVFalhas->setColumnWidth(0, std::clamp(LVFalhas->columnWidth(0), 100, 150));

@@ -64,13 +64,7 @@ void TfrmDiag::PStepIt() {
 }
 
 void TfrmDiag::PoeMsg() {
-    TiraMsg();
-    DiagMsgForm = ShowMessageForm(Text("IDS_0"), DiagMsgTxt, mtInformation);
-    if (DiagMsgForm) {
-        DiagMsgForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        DiagMsgForm->show();
-        DiagMsgForm->raise();
-    }
+    ShowMessageWindow(DiagMsgForm, Text("IDS_0"), DiagMsgTxt);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

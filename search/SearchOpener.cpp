@@ -1,9 +1,8 @@
 #include "search/SearchOpener.h"
 
 #include "search/TfrmDiag2.h"
+#include "ui/FullScreen.h"
 #include "ui/ShellGlobals.h"
-
-#include <QScreen>
 
 void OpenBuscaAutomatica(QWidget* parent, const QList<TBuscaAutomatica>& entries, int index) {
     if (Serial == nullptr || Frame == nullptr)
@@ -12,8 +11,5 @@ void OpenBuscaAutomatica(QWidget* parent, const QList<TBuscaAutomatica>& entries
     screen.BuscasAutomaticas = entries;
     screen.id_sis = index;
     screen.setWindowModality(Qt::ApplicationModal);
-    if (const QScreen* s = parent != nullptr ? parent->screen() : nullptr)
-        screen.setGeometry(s->geometry());
-    screen.setWindowState(Qt::WindowFullScreen);
-    screen.exec();
+    ExecFullScreen(screen, parent);
 }

@@ -35,7 +35,6 @@ SearchRun::~SearchRun() {
 void SearchRun::Start() {
     if (FThread.joinable())
         return;
-    FRunning.store(true);
     FThread = std::thread([this] { Run(); });
 }
 
@@ -52,7 +51,6 @@ void SearchRun::Run() {
     StepChannel ch =
         SlicedChannel(FSerial, FFrame, FCancel, FTimeouts.SliceMs, FTimeouts.FrameTailMs);
     const SearchEnd end = Search(ch);
-    FRunning.store(false);
     Post([end](SearchView& v) { v.Finished(end); });
 }
 
@@ -95,10 +93,6 @@ SearchEnd SearchRun::Search(StepChannel& ch) {
         case Outcome::Reset:
             break;
         }
-        if (Cancelled())
-            return SearchEnd::Cancelled;
-        if (!FSerial.Connected())
-            return SearchEnd::PortClosed;
         r = ResetScanner(ch, FTimeouts.ResetTries, FTimeouts.ResetMs);
         if (r == StepResult::Cancelled || r == StepResult::Closed)
             return interrupted(r);

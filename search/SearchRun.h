@@ -71,7 +71,6 @@ public:
     void Start();
     void Cancel() { FCancel.store(true); }
     bool Cancelled() const { return FCancel.load(); }
-    bool Running() const { return FRunning.load(); }
 
 private:
     enum class Outcome { Next, Reset, Cancelled, Closed, ModelRefused, LinkLost };
@@ -96,6 +95,5 @@ private:
     SearchView& FView;
     QPointer<QObject> FContext;
     std::atomic<bool> FCancel{false};
-    std::atomic<bool> FRunning{false};
     std::thread FThread;
 };

@@ -1,6 +1,5 @@
 #include "search/TfrmDiag2.h"
 
-#include "data/MessageDlg.h"
 #include "data/ResourceHelpers.h"
 #include "data/TDiagFLX.h"
 #include "link/ScannerHold.h"
@@ -8,6 +7,7 @@
 #include "search/Tdiag2Frame.h"
 #include "search/TfrmDiagStatus.h"
 #include "ui/BackBar.h"
+#include "ui/ScannerMessageView.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 
@@ -224,21 +224,11 @@ void TfrmDiag2::diagClick(int idx) {
 }
 
 void TfrmDiag2::PoeMsg() {
-    TiraMsg();
-    DiagMsgForm = ShowMessageForm(LangText(QStringLiteral("IDS_0")), DiagMsgTxt, mtInformation);
-    if (DiagMsgForm) {
-        DiagMsgForm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        DiagMsgForm->show();
-        DiagMsgForm->raise();
-    }
+    ShowMessageWindow(DiagMsgForm, LangText(QStringLiteral("IDS_0")), DiagMsgTxt);
 }
 
 void TfrmDiag2::TiraMsg() {
-    if (DiagMsgForm) {
-        DiagMsgForm->close();
-        delete DiagMsgForm.data();
-    }
-    DiagMsgForm = nullptr;
+    RemoveMessageWindow(DiagMsgForm);
 }
 
 void TfrmDiag2::TimedMessage(const QString& text, bool closeAfter) {

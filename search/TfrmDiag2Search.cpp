@@ -10,11 +10,11 @@
 #include "link/TSerial.h"
 #include "search/Tdiag2Frame.h"
 #include "search/TfrmDiagStatus.h"
+#include "session/ScannerMessages.h"
 #include "ui/ScannerPort.h"
 
 #include <QLabel>
 #include <QScrollArea>
-#include <QSqlQuery>
 #include <QTimer>
 
 namespace {
@@ -24,17 +24,7 @@ constexpr int kPanelGap = 5;
 constexpr int kPanelMargin = 50;
 
 QString ConfirmationText(int language) {
-    if (DM == nullptr)
-        return {};
-    QSqlQuery q(DM->Database());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("select texto_mensagem from mensagens_para_usuario "
-                             "where codigo_mensagem = ? and codigo_idioma = ?"));
-    q.addBindValue(1);
-    q.addBindValue(language);
-    if (!q.exec() || !q.next())
-        return {};
-    return q.value(0).toString();
+    return DM != nullptr ? ScannerMessageText(DM->Database(), 1, language) : QString();
 }
 
 } // namespace
@@ -167,12 +157,10 @@ void TfrmDiag2::Faults(int idx, const QList<FalhaEntry>& faults) {
         return;
     const SystemPlan& p = FPlans[idx];
     panel->fInit(static_cast<int>(faults.size()));
-    for (const FalhaEntry& f : faults) {
-        QString codigo, falha;
-        GetFalhaDesc(FEntry.id_montadora, FEntry.id_grupomodelo, FEntry.id_modelo, p.id_sistema,
-                     p.codigo_grupo_falhas, p.usa_falhas_genericas, f, codigo, falha);
-        panel->fAdd(codigo, falha);
-    }
+    for (const FalhaText& f : GetFalhasDesc(RunFalhaDescContext(), FEntry.id_montadora,
+                                            FEntry.id_grupomodelo, FEntry.id_modelo, p.id_sistema,
+                                            p.codigo_grupo_falhas, p.usa_falhas_genericas, faults))
+        panel->fAdd(f.Codigo, f.Falha);
 }
 
 void TfrmDiag2::LinkLost() {

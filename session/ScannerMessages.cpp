@@ -27,9 +27,7 @@ std::optional<ScannerMessage> TakeScannerMessage(TSerial& serial, TFrame& frame)
     return m;
 }
 
-namespace {
-
-QString MessageText(const QSqlDatabase& catalogue, int number, int language) {
+QString ScannerMessageText(const QSqlDatabase& catalogue, int number, int language) {
     QSqlQuery q(catalogue);
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("select texto_mensagem from mensagens_para_usuario "
@@ -41,14 +39,12 @@ QString MessageText(const QSqlDatabase& catalogue, int number, int language) {
     return q.value(0).toString();
 }
 
-} // namespace
-
 ScannerMessageTexts LookUpScannerMessage(const QSqlDatabase& catalogue, const ScannerMessage& m,
                                          int language) {
     ScannerMessageTexts t;
-    t.msg = MessageText(catalogue, m.msg, language);
-    t.btn1 = MessageText(catalogue, m.btn1, language);
-    t.btn2 = MessageText(catalogue, m.btn2, language);
+    t.msg = ScannerMessageText(catalogue, m.msg, language);
+    t.btn1 = ScannerMessageText(catalogue, m.btn1, language);
+    t.btn2 = ScannerMessageText(catalogue, m.btn2, language);
     if (!m.text.isEmpty())
         t.msg +=
             QLatin1Char(' ') +

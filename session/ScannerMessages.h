@@ -34,6 +34,10 @@ struct ScannerMessageTexts {
     QString btn2;
 };
 
+// The catalogue's text of message number in the language (1 PT, 2 ES, 3 EN); empty without a
+// row.
+QString ScannerMessageText(const QSqlDatabase& catalogue, int number, int language);
+
 // The catalogue's texts of a message and its two buttons in the language (1 PT, 2 ES, 3 EN);
 // a number without a row gives an empty text. The 0x58 free text follows the message after one
 // blank.

@@ -10,6 +10,16 @@ void RemoveMessageWindow(QPointer<QWidget>& window) {
     window = nullptr;
 }
 
+void ShowMessageWindow(QPointer<QWidget>& window, const QString& caption, const QString& text) {
+    RemoveMessageWindow(window);
+    window = ShowMessageForm(caption, text, mtInformation);
+    if (window) {
+        window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        window->show();
+        window->raise();
+    }
+}
+
 MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessageTexts& t,
                                     const ScannerMessage& m, QPointer<QWidget>& window,
                                     WindowRule rule) {
@@ -18,12 +28,7 @@ MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessage
         RemoveMessageWindow(window);
     MessageAnswer answer;
     if (!buttons) {
-        window = ShowMessageForm(caption, t.msg, mtInformation);
-        if (window) {
-            window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-            window->show();
-            window->raise();
-        }
+        ShowMessageWindow(window, caption, t.msg);
         return answer;
     }
     answer.send = true;

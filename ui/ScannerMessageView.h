@@ -26,5 +26,9 @@ MessageAnswer PresentScannerMessage(const QString& caption, const ScannerMessage
                                     const ScannerMessage& m, QPointer<QWidget>& window,
                                     WindowRule rule = WindowRule::ReplaceAlways);
 
+// Shows text in `window`, a window without buttons that stays on top, replacing any window held
+// there.
+void ShowMessageWindow(QPointer<QWidget>& window, const QString& caption, const QString& text);
+
 // Closes and frees the window of a message without buttons, if one is up.
 void RemoveMessageWindow(QPointer<QWidget>& window);

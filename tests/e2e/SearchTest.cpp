@@ -500,6 +500,61 @@ TEST_F(SearchFixture, RemovalMidSearchEndsItAndBackLeaves) {
     EXPECT_FALSE(ScannerHold::Held());
 }
 
+// The scanner is unplugged, or the search cancelled, during a step's wait far longer than the
+// test: the search ends without waiting it out, keeps its panels, and Back leaves.
+struct StepWaitCase {
+    const char* name;
+    sim::FaultRule silence;
+    int request; // the wait starts once this request was sent `sent` times
+    int sent;
+    bool removal; // else Cancel
+};
+
+class InterruptedStepWait : public SearchFixture,
+                            public ::testing::WithParamInterface<StepWaitCase> {};
+
+TEST_P(InterruptedStepWait, EndsTheSearchAndBackLeaves) {
+    const StepWaitCase& c = GetParam();
+    sim::Scenario s;
+    s.faultRules = {c.silence};
+    StartScanner(std::move(s));
+    searchTimeouts.VersionMs = 60000;
+    searchTimeouts.ResetMs = 60000;
+    searchTimeouts.AdapterMs = 60000;
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([&] { return CountRequests(c.request) == c.sent; })) << Said();
+    Spin(100);
+    // Still waiting for the answer.
+    ASSERT_EQ(Requests().back(), c.request) << Said();
+    if (c.removal)
+        serial.Close(); // what the USB removal handler does
+    else
+        search->frmDiagStatus->btnCancela->click();
+    ASSERT_TRUE(Ended(5000)) << Said();
+    EXPECT_EQ(CountRequests(c.request), c.sent) << Said();
+    EXPECT_EQ(Requests().back(), c.request) << Said();
+    EXPECT_EQ(search->PanelCount(), 1);
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_FALSE(search->frmDiagStatus->isVisible());
+    EXPECT_TRUE(search->isVisible());
+    search->btnBackClick();
+    ASSERT_TRUE(SearchClosed()) << Said();
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
+const StepWaitCase kStepWaitCases[] = {
+    {"RemovalDuringTheVersionRead", Silence(reqVersion), reqVersion, 1, true},
+    {"RemovalDuringTheAdapterWait", Silence(reqProgramAdapterEx, 0, 0), reqProgramAdapterEx, 1,
+     true},
+    {"RemovalDuringTheResetAfterASystem", Silence(reqReset, 1), reqReset, 2, true},
+    {"CancelDuringTheAdapterWait", Silence(reqProgramAdapterEx, 0, 0), reqProgramAdapterEx, 1,
+     false},
+    {"CancelDuringTheResetAfterASystem", Silence(reqReset, 1), reqReset, 2, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, InterruptedStepWait, ::testing::ValuesIn(kStepWaitCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(SearchFixture, ScannerArrivalDuringTheSearchWaitsForItsEnd) {
     sim::Scenario s;
     s.faultRules = {EndlessFaults()};
