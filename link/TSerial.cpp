@@ -460,7 +460,14 @@ bool TSerial::WaitFrame(TBufferCom& Buf, const std::vector<std::uint8_t>& Cmd, b
     TBufferCom work(frameformat::kReceiveBuffer);
     for (;;) {
         std::fill(work.begin(), work.end(), 0);
-        if (ReadFrame(work, Timeouts.WaitFrameReadTimeout)) {
+        // The wait for a frame's first byte ends with the caller's time; the rest of a frame
+        // that has begun still gets the whole read time.
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              Ms(timeout) - (Clock::now() - start))
+                              .count();
+        const int head =
+            static_cast<int>(std::clamp<long long>(left, 1, Timeouts.WaitFrameReadTimeout));
+        if (ReadFrame(work, head, Timeouts.WaitFrameReadTimeout)) {
             const std::size_t length = frameformat::FrameLength(work);
             const bool valid = frameformat::IsValidFrame(work);
             const bool match =

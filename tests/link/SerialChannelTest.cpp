@@ -454,6 +454,16 @@ INSTANTIATE_TEST_SUITE_P(Cases, SerialLoss, ::testing::Values(LossKind::HangUp, 
                              return tp.param == LossKind::HangUp ? "hang_up" : "close";
                          });
 
+// A wait shorter than one frame read ends on its own time, so a caller that waits in slices
+// (and checks a Cancel between them) is not held for a whole read.
+TEST_F(SerialChannel, WaitFrameOnASilentLineEndsOnItsOwnTime) {
+    serial.Timeouts.WaitFrameReadTimeout = 2000;
+    TBufferCom buf(260);
+    const auto start = Clock::now();
+    EXPECT_FALSE(serial.WaitFrame(buf, {0x72}, false, 100));
+    EXPECT_LT(Clock::now() - start, 1000ms);
+}
+
 TEST_F(SerialChannel, WaitFrameEndsWhenTheDeviceHangsUp) {
     std::thread loser([&] {
         std::this_thread::sleep_for(200ms);
