@@ -87,10 +87,8 @@ void TatuadorThread::run() {
             const ReadResult read = ReadParsed(buf, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs);
             if (read == ReadResult::Stopped)
                 break;
-            if (read == ReadResult::Parsed) {
-                FLength = buf[0];
-                Handle();
-            }
+            if (read == ReadResult::Parsed)
+                Handle(buf[0]);
         }
         KeepAliveCheck(FTimeouts.LockMs, [this] {
             FHost.ThreadCallBegins();
@@ -130,19 +128,18 @@ void TatuadorThread::HandleAck(std::uint8_t cmd) {
     FSerial.Unlock();
 }
 
-void TatuadorThread::Handle() {
+void TatuadorThread::Handle(int length) {
     const std::uint8_t cmd = FFrame.cmd();
     if (FFrame.Ack()) {
         HandleAck(cmd);
         return;
     }
-    const bool whole = FLength >= NeededLength(cmd);
-    if (cmd == ansMessage || cmd == ansTimedTextMessage || cmd == ansRemoveMessages) {
-        const std::optional<ScannerMessage> m = TakeScannerMessage(FSerial, FFrame);
+    const bool whole = length >= NeededLength(cmd);
+    if (auto m = TakeScannerMessage(FSerial, FFrame)) {
         FSerial.Unlock();
-        if (m && m->cmd == ansRemoveMessages)
+        if (m->cmd == ansRemoveMessages)
             OnUi([this] { FHost.RemoveMensagens(); });
-        else if (m && whole)
+        else if (whole)
             OnUi([this, msg = *m] { FHost.ProcessaMensagens(msg); });
         return;
     }

@@ -68,8 +68,8 @@ protected:
     void run() override;
 
 private:
-    // Called with the lock held; every path releases it.
-    void Handle();
+    // Called with the lock held; every path releases it. length is the frame's length byte.
+    void Handle(int length);
     void HandleAck(std::uint8_t cmd);
     void Acknowledge(std::uint8_t cmd);
     void OnUi(const std::function<void()>& call);
@@ -77,6 +77,4 @@ private:
     AtuadorHost& FHost;
     Test FTest;
     ActuatorTimeouts FTimeouts;
-    // Length byte of the frame in hand.
-    int FLength = 0;
 };

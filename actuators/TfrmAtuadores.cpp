@@ -1,6 +1,5 @@
 #include "actuators/TfrmAtuadores.h"
 
-#include "data/TDM.h"
 #include "data/TDiagFLX.h"
 #include "link/FrameCommands.h"
 #include "link/ScannerHold.h"
@@ -13,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -70,7 +68,7 @@ TfrmAtuadores::~TfrmAtuadores() {
     if (FThread)
         FThread->StopAndWait();
     RemoveMessageWindow(DiagMsgForm);
-    FreeWait();
+    RemoveMessageWindow(FWait);
     if (FHolding)
         ScannerHold::Release(!FSerial.Connected());
 }
@@ -150,35 +148,33 @@ void TfrmAtuadores::BuildWidgets() {
 void TfrmAtuadores::SetAtuador(int codigo, const QString& titulo, int IniciaAtuando,
                                int EsperaCmdSaida, const QString& ComandoOn,
                                const QString& ComandoOff, const QString& ComandoAdd) {
-    STATE = 0;
-    FAtuador = true;
-    FAjuste = false;
-    FCodigo = codigo;
-    FTitulo = titulo;
-    FIniciaAtuandoAjustando = IniciaAtuando;
-    FEsperaCmdSaida = EsperaCmdSaida;
-    FEntradaDados = 0;
-    FComandoOn = ComandoOn;
-    FComandoOff = ComandoOff;
-    FComandoAdd = ComandoAdd;
-    Shape4->setStyleSheet(QStringLiteral("background: %1;").arg(kActuatorColour.name()));
+    SetTest(true, codigo, titulo, IniciaAtuando, EsperaCmdSaida, 0, ComandoOn, ComandoOff,
+            ComandoAdd);
 }
 
 void TfrmAtuadores::SetAjuste(int codigo, const QString& titulo, int IniciaAjustando,
                               int EsperaCmdSaida, int entradaDados, const QString& ComandoOn,
                               const QString& ComandoOff, const QString& ComandoAdd) {
+    SetTest(false, codigo, titulo, IniciaAjustando, EsperaCmdSaida, entradaDados, ComandoOn,
+            ComandoOff, ComandoAdd);
+}
+
+void TfrmAtuadores::SetTest(bool atuador, int codigo, const QString& titulo, int inicia,
+                            int EsperaCmdSaida, int entradaDados, const QString& ComandoOn,
+                            const QString& ComandoOff, const QString& ComandoAdd) {
     STATE = 0;
-    FAtuador = false;
-    FAjuste = true;
+    FAtuador = atuador;
+    FAjuste = !atuador;
     FCodigo = codigo;
     FTitulo = titulo;
-    FIniciaAtuandoAjustando = IniciaAjustando;
+    FIniciaAtuandoAjustando = inicia;
     FEsperaCmdSaida = EsperaCmdSaida;
     FEntradaDados = entradaDados;
     FComandoOn = ComandoOn;
     FComandoOff = ComandoOff;
     FComandoAdd = ComandoAdd;
-    Shape4->setStyleSheet(QStringLiteral("background: %1;").arg(kAdjustmentColour.name()));
+    const QColor colour = atuador ? kActuatorColour : kAdjustmentColour;
+    Shape4->setStyleSheet(QStringLiteral("background: %1;").arg(colour.name()));
 }
 
 void TfrmAtuadores::ClearAllParams() {
@@ -298,7 +294,7 @@ void TfrmAtuadores::FormClose() {
             Exchange(reqResetContext, {ansContextReset}, false, Timeouts.ResetMs);
     }
     RemoveMessageWindow(DiagMsgForm);
-    FreeWait();
+    RemoveMessageWindow(FWait);
     StopTimers();
     STATE = 0;
     pnlMsg->clear();
@@ -325,12 +321,4 @@ void TfrmAtuadores::reject() {
         QDialog::reject();
     else
         btnBackClick();
-}
-
-void TfrmAtuadores::FreeWait() {
-    if (FWait) {
-        FWait->close();
-        delete FWait.data();
-    }
-    FWait = nullptr;
 }

@@ -113,6 +113,10 @@ protected:
 
 private:
     void BuildWidgets();
+    // What SetAtuador and SetAjuste share.
+    void SetTest(bool atuador, int codigo, const QString& titulo, int inicia, int EsperaCmdSaida,
+                 int entradaDados, const QString& ComandoOn, const QString& ComandoOff,
+                 const QString& ComandoAdd);
     void FormShow();
     void PlaceButtons();
     void StopTimers();
@@ -129,7 +133,6 @@ private:
     QString MessageText(int number) const;
     QString StatusText(int status) const;
     void ShowWindow(int diagMsg);
-    void FreeWait();
 
     TSerial& FSerial;
     TFrame& FFrame;

@@ -44,8 +44,6 @@ QString TfrmAtuadores::StatusText(int status) const {
 }
 
 void TfrmAtuadores::ProcessaParam(const std::vector<TPIDResult>& values) {
-    if (ParamCount() == 0)
-        return;
     for (const TPIDResult& e : values) {
         const int row = ParamIndexOf(e.codigo);
         if (row < 0 || row >= kRows)

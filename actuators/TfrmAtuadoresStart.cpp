@@ -8,6 +8,7 @@
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "session/SessionSteps.h"
+#include "ui/ScannerMessageView.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -90,7 +91,7 @@ void TfrmAtuadores::tmrIniciaTimer() {
         FSerial.Purge();
         Exchange(reqResetContext, {ansContextReset}, false, Timeouts.ExchangeMs);
         if (SelectionRefused()) {
-            FreeWait();
+            RemoveMessageWindow(FWait);
             MessageDlgEx(Text("IDS_0"), Text(FAtuador ? "IDS_28" : "IDS_31"), mtInformation,
                          {Text("IDS_2")}, 1, 1);
             FState = State::Running;
@@ -111,7 +112,7 @@ void TfrmAtuadores::tmrIniciaTimer() {
         FFrame.PIDResults.ClearAll();
         WriteRequest(FSerial, FFrame, reqStartStream);
     }
-    FreeWait();
+    RemoveMessageWindow(FWait);
     FThread = std::make_unique<TatuadorThread>(FSerial, FFrame, FKeepAlive, *this, this,
                                                TatuadorThread::Test{FAtuador, FCodigo}, Timeouts);
     FThread->Begin();

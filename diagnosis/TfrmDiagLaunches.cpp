@@ -5,13 +5,15 @@
 #include "actuators/TfrmAtuadores.h"
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
+#include "diagnosis/CatalogueQuery.h"
 #include "link/TKeepAlive.h"
 #include "live/TfrmContinuo.h"
 #include "ui/FullScreen.h"
+#include "ui/ScannerMessageView.h"
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QSqlError>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -38,27 +40,10 @@ std::optional<int> CaptionCode(const QTreeWidgetItem* row) {
     return ok ? std::optional<int>(code) : std::nullopt;
 }
 
-// One statement with its values bound; the first error is kept in error.
-QSqlQuery Run(const QString& sql, const QVariantList& args, QString& error) {
-    QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant& a : args)
-        q.addBindValue(a);
-    ok = ok && q.exec();
-    // A closed catalogue fails without an error text of its own.
-    if (!ok && error.isEmpty())
-        error = q.lastError().text().isEmpty() ? QStringLiteral("not open") : q.lastError().text();
-    return q;
-}
-
-// The statement of a text-table entry with its %d and %s as bound values.
-QSqlQuery Prepared(const QString& statement, const QVariantList& args) {
-    QString sql = statement;
-    sql.replace(QStringLiteral("%d"), QStringLiteral("?"))
+// A text-table entry's statement with its %d and %s as placeholders.
+QString WithPlaceholders(QString statement) {
+    return statement.replace(QStringLiteral("%d"), QStringLiteral("?"))
         .replace(QStringLiteral("%s"), QStringLiteral("?"));
-    QString ignored;
-    return Run(sql, args, ignored);
 }
 
 QString Trimmed(const QSqlQuery& q, const char* column) {
@@ -88,17 +73,10 @@ void TfrmDiag::RestartReader() {
 void TfrmDiag::btnContinuoClick() {
     if (FState != State::Running)
         return;
-    QWidget* wait = ShowMessageForm(Text("IDS_0"), Text("IDS_37"), mtInformation);
-    if (wait != nullptr)
+    QPointer<QWidget> wait = ShowMessageForm(Text("IDS_0"), Text("IDS_37"), mtInformation);
+    if (wait)
         wait->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const auto freeWait = [&wait] {
-        if (wait != nullptr) {
-            wait->close();
-            delete wait;
-            wait = nullptr;
-        }
-    };
     if (DM2 != nullptr)
         DM2->GravaLog(id_montadora, id_grupomodelo, id_modelo, id_sistema, 2000, QString());
 
@@ -107,6 +85,10 @@ void TfrmDiag::btnContinuoClick() {
         frmContinuo = std::make_unique<TfrmContinuo>(FSerial, FFrame, KeepAlive, this);
     TfrmContinuo& live = *frmContinuo;
     live.ClearAllParams();
+    // One statement for the limits, run with each ticked row's code.
+    QSqlQuery limits = CatalogueQuery();
+    const bool limitsPrepared = limits.prepare(WithPlaceholders(Text("IDS_25")));
+    const QString lowColumn = Text("IDS_26"), highColumn = Text("IDS_27");
     // Ticked rows after the select-all row: the parameters with limits first, then the others.
     for (int i = 1; i < LVParamVG->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = LVParamVG->topLevelItem(i);
@@ -114,11 +96,12 @@ void TfrmDiag::btnContinuoClick() {
             continue;
         const std::optional<int> code = CaptionCode(row);
         double low = 0, high = 0;
-        if (code) {
-            QSqlQuery q = Prepared(Text("IDS_25"), {FLanguage, codigo_grupo_visualgraph, *code});
-            if (q.next()) {
-                low = q.value(Text("IDS_26")).toDouble();
-                high = q.value(Text("IDS_27")).toDouble();
+        if (code && limitsPrepared) {
+            for (const QVariant& v : QVariantList{FLanguage, codigo_grupo_visualgraph, *code})
+                limits.addBindValue(v);
+            if (limits.exec() && limits.next()) {
+                low = limits.value(lowColumn).toDouble();
+                high = limits.value(highColumn).toDouble();
             }
         }
         live.AddParamContinuo(code.value_or(0), row->text(1), low, high, true);
@@ -128,7 +111,7 @@ void TfrmDiag::btnContinuoClick() {
         if (row->checkState(1) == Qt::Checked)
             live.AddParamContinuo(CaptionCode(row).value_or(0), row->text(1), 0, 0, false);
     }
-    freeWait();
+    RemoveMessageWindow(wait);
     if (live.ParamCount() == 0) {
         MessageDlgEx(Text("IDS_0"), Text("IDS_29"), mtError, {Text("IDS_2")}, 1, 1);
         return;
@@ -173,12 +156,12 @@ void TfrmDiag::LaunchTest(bool atuador) {
     // A caption that is no number has no row: no item, no parameters.
     const int key = code.value_or(-1);
     QString error;
-    QSqlQuery item =
-        Run(atuador ? QStringLiteral("select * from atuadores_view where grupo = ? and codigo = ? "
-                                     "and idioma = ?")
-                    : QStringLiteral("select * from ajustes_view where grupo = ? and codigo = ? "
-                                     "and idioma = ?"),
-            {grupo, key, language}, error);
+    QSqlQuery item = RunCatalogue(
+        atuador ? QStringLiteral("select * from atuadores_view where grupo = ? and codigo = ? "
+                                 "and idioma = ?")
+                : QStringLiteral("select * from ajustes_view where grupo = ? and codigo = ? "
+                                 "and idioma = ?"),
+        {grupo, key, language}, error, SilentFailure::IsAnError);
     const bool found = code && item.next();
     const auto text = [&](const char* column) { return found ? Trimmed(item, column) : QString(); };
     const auto number = [&](const char* column) { return found ? Integer(item, column) : 0; };
@@ -191,12 +174,12 @@ void TfrmDiag::LaunchTest(bool atuador) {
                          number("espera_cmd_saida"), number("entrada_dados"), text("comando_on"),
                          text("comando_off"), text("comando_add"));
     screen.ClearAllParams();
-    QSqlQuery params =
-        Run(atuador ? QStringLiteral("select * from param_atuadores_view where grupo = ? and "
-                                     "codigo_atuador = ? and idioma = ?")
-                    : QStringLiteral("select * from param_ajustes_view where grupo = ? and "
-                                     "codigo_ajuste = ? and idioma = ?"),
-            {grupo, key, language}, error);
+    QSqlQuery params = RunCatalogue(
+        atuador ? QStringLiteral("select * from param_atuadores_view where grupo = ? and "
+                                 "codigo_atuador = ? and idioma = ?")
+                : QStringLiteral("select * from param_ajustes_view where grupo = ? and "
+                                 "codigo_ajuste = ? and idioma = ?"),
+        {grupo, key, language}, error, SilentFailure::IsAnError);
     while (code && params.next())
         screen.AddParam(Integer(params, "codigo_parametro"),
                         Trimmed(params, "titulo") + QStringLiteral(" (") +

@@ -6,6 +6,7 @@
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "data/TDiagFLX.h"
+#include "diagnosis/CatalogueQuery.h"
 #include "link/TFrame.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
@@ -37,18 +38,6 @@ bool IsSelectAll(const QTreeWidgetItem* item) {
     return item->text(0).isEmpty();
 }
 
-QSqlQuery Run(const QString& sql, const QVariantList& args, QString* error) {
-    QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(sql);
-    for (const QVariant& a : args)
-        q.addBindValue(a);
-    ok = ok && q.exec();
-    if (!ok && error != nullptr && error->isEmpty())
-        *error = q.lastError().text();
-    return q;
-}
-
 // The rows of one group of a list view (parameters, adjustments, actuators) in their order; view
 // is one of the program's own table names.
 QString GroupRowsSql(const QString& view) {
@@ -57,6 +46,27 @@ QString GroupRowsSql(const QString& view) {
 }
 
 } // namespace
+
+QSqlQuery CatalogueQuery() {
+    QSqlQuery q(DM != nullptr ? DM->Database() : QSqlDatabase());
+    q.setForwardOnly(true);
+    return q;
+}
+
+QSqlQuery RunCatalogue(const QString& sql, const QVariantList& args, QString& error,
+                       SilentFailure silent) {
+    QSqlQuery q = CatalogueQuery();
+    bool ok = q.prepare(sql);
+    for (const QVariant& a : args)
+        q.addBindValue(a);
+    ok = ok && q.exec();
+    if (!ok && error.isEmpty()) {
+        error = q.lastError().text();
+        if (error.isEmpty() && silent == SilentFailure::IsAnError)
+            error = QStringLiteral("not open");
+    }
+    return q;
+}
 
 bool TfrmDiag::FormShow() {
     DesabilitaBotoes();
@@ -113,13 +123,13 @@ bool TfrmDiag::LoadGroups() {
     codigo_grupo_falhas = codigo_falhas_genericas = codigo_grupo_parametros = 0;
     codigo_grupo_visualgraph = codigo_grupo_ajustes = codigo_grupo_atuadores = 0;
     FCatalogueError.clear();
-    QSqlQuery q =
-        Run(QStringLiteral("select associacao_modelo_grupos.* from associacao_modelo_grupos "
-                           "inner join sistemas on sistemas.codigo_sistema = "
-                           "associacao_modelo_grupos.codigo_sistema "
-                           "where associacao_modelo_grupos.codigo_modelo = ? and "
-                           "associacao_modelo_grupos.codigo_sistema = ? order by sigla_sistema"),
-            {id_modelo, id_sistema}, &FCatalogueError);
+    QSqlQuery q = RunCatalogue(
+        QStringLiteral("select associacao_modelo_grupos.* from associacao_modelo_grupos "
+                       "inner join sistemas on sistemas.codigo_sistema = "
+                       "associacao_modelo_grupos.codigo_sistema "
+                       "where associacao_modelo_grupos.codigo_modelo = ? and "
+                       "associacao_modelo_grupos.codigo_sistema = ? order by sigla_sistema"),
+        {id_modelo, id_sistema}, FCatalogueError);
     if (!FCatalogueError.isEmpty())
         return false;
     if (q.next()) {
@@ -145,7 +155,7 @@ bool TfrmDiag::LoadGroups() {
 }
 
 bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, bool svg) {
-    QSqlQuery q = Run(GroupRowsSql(view), {FLanguage, grupo}, &FCatalogueError);
+    QSqlQuery q = RunCatalogue(GroupRowsSql(view), {FLanguage, grupo}, FCatalogueError);
     if (!FCatalogueError.isEmpty())
         return false;
     QList<QTreeWidgetItem*> rows;
@@ -179,7 +189,7 @@ bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, 
 }
 
 bool TfrmDiag::LoadSimpleList(QTreeWidget* list, const QString& view, int grupo) {
-    QSqlQuery q = Run(GroupRowsSql(view), {FLanguage, grupo}, &FCatalogueError);
+    QSqlQuery q = RunCatalogue(GroupRowsSql(view), {FLanguage, grupo}, FCatalogueError);
     if (!FCatalogueError.isEmpty())
         return false;
     QList<QTreeWidgetItem*> rows;
@@ -193,9 +203,10 @@ bool TfrmDiag::LoadSimpleList(QTreeWidget* list, const QString& view, int grupo)
 
 bool TfrmDiag::LoadQuestions() {
     InfoAdicional.clear();
-    QSqlQuery q = Run(QStringLiteral("select * from informacao_solicitada where codigo_modelo = ? "
-                                     "and codigo_sistema = ?"),
-                      {id_modelo, id_sistema}, &FCatalogueError);
+    QSqlQuery q =
+        RunCatalogue(QStringLiteral("select * from informacao_solicitada where codigo_modelo = ? "
+                                    "and codigo_sistema = ?"),
+                     {id_modelo, id_sistema}, FCatalogueError);
     if (!FCatalogueError.isEmpty())
         return false;
     while (q.next()) {
@@ -205,14 +216,14 @@ bool TfrmDiag::LoadQuestions() {
     }
     // The questions are read in Portuguese whatever the screen's language.
     for (TInfoAdicional& info : InfoAdicional) {
-        QSqlQuery t = Run(QStringLiteral("select * from traducao_info_solicitada where "
-                                         "codigo_info = ? and codigo_idioma = ?"),
-                          {info.codigo_info, idPortugues}, &FCatalogueError);
+        QSqlQuery t = RunCatalogue(QStringLiteral("select * from traducao_info_solicitada where "
+                                                  "codigo_info = ? and codigo_idioma = ?"),
+                                   {info.codigo_info, idPortugues}, FCatalogueError);
         if (t.next())
             info.msg = t.value(Text("IDS_72")).toString();
-        QSqlQuery o = Run(QStringLiteral("select * from opcoes_sistema_selecionado where "
-                                         "codigo_info = ? and codigo_idioma = ?"),
-                          {info.codigo_info, idPortugues}, &FCatalogueError);
+        QSqlQuery o = RunCatalogue(QStringLiteral("select * from opcoes_sistema_selecionado where "
+                                                  "codigo_info = ? and codigo_idioma = ?"),
+                                   {info.codigo_info, idPortugues}, FCatalogueError);
         if (o.next()) {
             info.btn1msg = o.value(Text("IDS_74")).toString();
             info.btn1cod = o.value(Text("IDS_75")).toInt();

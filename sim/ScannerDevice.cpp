@@ -216,14 +216,18 @@ void ScannerDevice::SortTimed() {
                      [](const auto& a, const auto& b) { return a.first < b.first; });
 }
 
+void ScannerDevice::PlanMessagesAndEvents(Clock::time_point at, bool fromStream) {
+    for (const SimMessage& m : scenario_.messages)
+        if (m.fromStream == fromStream)
+            timed_.emplace_back(at + std::chrono::milliseconds(m.afterLinkMs), MessageFrame(m));
+    for (const SimEvent& e : scenario_.events)
+        if (e.fromStream == fromStream)
+            timed_.emplace_back(at + std::chrono::milliseconds(e.afterLinkMs), EventFrame(e));
+}
+
 void ScannerDevice::PlanFromStream(Clock::time_point now) {
     streamClock_ = now;
-    for (const SimMessage& m : scenario_.messages)
-        if (m.fromStream)
-            timed_.emplace_back(now + std::chrono::milliseconds(m.afterLinkMs), MessageFrame(m));
-    for (const SimEvent& e : scenario_.events)
-        if (e.fromStream)
-            timed_.emplace_back(now + std::chrono::milliseconds(e.afterLinkMs), EventFrame(e));
+    PlanMessagesAndEvents(now, true);
     if (scenario_.hangUpAfterStreamMs >= 0)
         timed_.emplace_back(now + std::chrono::milliseconds(scenario_.hangUpAfterStreamMs),
                             SimOutput{SimOutput::Kind::HangUp, {}, 0, {}});
@@ -297,15 +301,7 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
             for (const Bytes& page :
                  ValidParamPages(scenario_.validParams, scenario_.validParamsPageSize))
                 out.push_back(FrameOf(0x1E, page));
-            const auto linkAt = now + std::chrono::milliseconds(scenario_.linkDelayMs);
-            for (const SimMessage& m : scenario_.messages)
-                if (!m.fromStream)
-                    timed_.emplace_back(linkAt + std::chrono::milliseconds(m.afterLinkMs),
-                                        MessageFrame(m));
-            for (const SimEvent& e : scenario_.events)
-                if (!e.fromStream)
-                    timed_.emplace_back(linkAt + std::chrono::milliseconds(e.afterLinkMs),
-                                        EventFrame(e));
+            PlanMessagesAndEvents(now + std::chrono::milliseconds(scenario_.linkDelayMs), false);
             SortTimed();
         }
         return out;

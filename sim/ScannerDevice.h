@@ -91,6 +91,9 @@ private:
     void Announced(const SimOutput& sent);
     std::vector<SimOutput> FaultFrames() const;
     void ResetLink();
+    // Plans the scenario's messages and events timed from the link (or from the stream) at `at`;
+    // the caller sorts.
+    void PlanMessagesAndEvents(Clock::time_point at, bool fromStream);
     // Plans what is timed from the link's first 0x31.
     void PlanFromStream(Clock::time_point now);
     void SortTimed();

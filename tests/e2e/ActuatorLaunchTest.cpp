@@ -178,5 +178,50 @@ TEST_F(ActuatorLaunch, DiagnosisClosingDuringTheTestGetsNoReaderBack) {
     EXPECT_FALSE(screen->frmAtuadores->ThreadRunning());
 }
 
+// After a test the reader runs again and still ends the session: on Back, and when the scanner
+// falls silent (three probes left unanswered, then the screen closes).
+class ReaderAfterATest : public ActuatorLaunch, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ReaderAfterATest, EndsTheSession) {
+    const bool silent = GetParam();
+    StartScanner(sim::DemoScenario());
+    ASSERT_TRUE(OpenActive()) << Said();
+    Select(screen->LVAtuadores, QStringLiteral("1"));
+    WhileShown([](TfrmAtuadores&) {});
+    screen->btnAtuadores->click();
+    ASSERT_TRUE(shown) << Said();
+    ASSERT_TRUE(screen->ReaderRunning());
+    const int resets = CountRequests(reqReset);
+    if (silent) {
+        scanner->AddFaultRule({reqKeepAlive, sim::FaultRule::Action::Silence, 0, -1});
+    } else {
+        screen->btnBackClick();
+    }
+    ASSERT_TRUE(WaitClosed(5000)) << Said();
+    if (silent) {
+        EXPECT_TRUE(presenter.Said(Text("IDS_33"))) << Said();
+        // The probes after the last one answered.
+        int unanswered = 0;
+        for (const auto& e : scanner->transcript().Entries()) {
+            if (e.direction == sim::TranscriptEntry::Direction::Out && e.IsAckOf(reqKeepAlive))
+                unanswered = 0;
+            else if (e.direction == sim::TranscriptEntry::Direction::In &&
+                     e.Command() == reqKeepAlive)
+                ++unanswered;
+        }
+        EXPECT_EQ(unanswered, 3) << Said();
+        EXPECT_EQ(CountRequests(reqReset), resets);
+    } else {
+        EXPECT_EQ(CountRequests(reqReset), resets + 1) << Said();
+    }
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_FALSE(screen->ReaderRunning());
+    EXPECT_FALSE(ScannerHold::Held());
+}
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ReaderAfterATest, ::testing::Bool(), [](const auto& param) {
+    return std::string(param.param ? "SilentScanner" : "Back");
+});
+
 } // namespace
 } // namespace actuatortest

@@ -244,6 +244,54 @@ const BackCase kBackCases[] = {
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorBack, ::testing::ValuesIn(kBackCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The scanner falls silent during the start, at one of its requests or from the selection on:
+// every wait of the start is bounded, so the test still runs, and Back then closes the screen at
+// the latest at its bound.
+struct SilentStartCase {
+    const char* name;
+    int request; // -1: every request
+    int skip;    // answered before the silence
+};
+
+void PrintTo(const SilentStartCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ActuatorSilentStart : public ActuatorFixture,
+                            public ::testing::WithParamInterface<SilentStartCase> {};
+
+TEST_P(ActuatorSilentStart, StillRunsAndBackCloses) {
+    actTimeouts.ExchangeMs = 300;
+    actTimeouts.ResetMs = 300;
+    actTimeouts.BackBoundMs = 500;
+    // Later than the bound: only Back's bound can close a scanner silent throughout.
+    KeepAlive.SetTimeout(1.0);
+    ASSERT_TRUE(StartSession(Streaming(2))) << Said();
+    scanner->AddFaultRule({GetParam().request, Action::Silence, GetParam().skip, -1});
+    QElapsedTimer t;
+    t.start();
+    OpenTest({.params = Codes(2)});
+    ASSERT_TRUE(WaitRunning()) << Said();
+    // Five waits at most: the context reset, the selection, two parameters and the start.
+    EXPECT_LT(t.elapsed(), 5 * actTimeouts.ExchangeMs + 1000) << Said();
+    EXPECT_TRUE(SpinUntil([&] { return CountLive(reqStartStream) == 1; }, 1000)) << Said();
+    t.restart();
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_LT(t.elapsed(), actTimeouts.BackBoundMs + actTimeouts.ResetMs + 1000) << Said();
+    EXPECT_FALSE(act->ThreadRunning());
+    EXPECT_EQ(ScannerHold::Count(), 0);
+}
+
+const SilentStartCase kSilentStartCases[] = {
+    {"ContextReset", reqResetContext, 0}, {"Selection", reqActuatorSelect, 0},
+    {"AddedParameters", reqAddParam, 0},  {"StartRequest", reqActuatorStart, 0},
+    {"FromTheSelectionOn", -1, 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorSilentStart, ::testing::ValuesIn(kSilentStartCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
 // The port is lost and Back is pressed before the close the thread asked for: the screen closes
 // at once, whether the thread's notice had reached it or was still on its way.
 class ActuatorBackOnAClosedPort : public ActuatorFixture,

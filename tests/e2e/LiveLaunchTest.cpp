@@ -18,6 +18,8 @@ TEST_F(LiveLaunch, TickedParametersStreamWithTheirLimitsAndTheReaderResumes) {
     ASSERT_GT(screen->LVParamVG->topLevelItemCount(), 2);
     ASSERT_GT(screen->LVParamSVG->topLevelItemCount(), 1);
     Tick(screen->LVParamSVG, 1);
+    // Two rows with limits: each gets its own.
+    Tick(screen->LVParamVG, 1);
     Tick(screen->LVParamVG, 2);
     const QString svgTitle = screen->LVParamSVG->topLevelItem(1)->text(1);
     const QString vgTitle = screen->LVParamVG->topLevelItem(2)->text(1);
@@ -32,14 +34,17 @@ TEST_F(LiveLaunch, TickedParametersStreamWithTheirLimitsAndTheReaderResumes) {
         poll->stop();
         streamed = true;
         EXPECT_FALSE(screen->ReaderRunning());
-        ASSERT_EQ(live->ParamCount(), 2);
-        EXPECT_EQ(live->Param(0).titulo, vgTitle);
-        EXPECT_EQ(live->Param(0).codigo, 2);
-        EXPECT_EQ(live->Param(0).liminf, -40.0);
-        EXPECT_EQ(live->Param(0).limsup, 150.0);
-        EXPECT_TRUE(live->Param(0).visualGraph);
-        EXPECT_EQ(live->Param(1).titulo, svgTitle);
-        EXPECT_FALSE(live->Param(1).visualGraph);
+        ASSERT_EQ(live->ParamCount(), 3);
+        EXPECT_EQ(live->Param(0).codigo, 1);
+        EXPECT_EQ(live->Param(0).liminf, 0.0);
+        EXPECT_EQ(live->Param(0).limsup, 7000.0);
+        EXPECT_EQ(live->Param(1).titulo, vgTitle);
+        EXPECT_EQ(live->Param(1).codigo, 2);
+        EXPECT_EQ(live->Param(1).liminf, -40.0);
+        EXPECT_EQ(live->Param(1).limsup, 150.0);
+        EXPECT_TRUE(live->Param(1).visualGraph);
+        EXPECT_EQ(live->Param(2).titulo, svgTitle);
+        EXPECT_FALSE(live->Param(2).visualGraph);
         EXPECT_EQ(live->lblSistema->text(), screen->lblSistema->text());
         live->btnBack->click();
     });
