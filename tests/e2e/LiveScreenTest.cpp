@@ -588,11 +588,18 @@ TEST_F(LiveFixture, StopAskedOfAnEndedReaderLeavesItEnded) {
     EXPECT_TRUE(reader.isFinished());
 }
 
+// The scanner never acknowledges a stop: Back still ends the chart screen and then the live
+// screen, each reader giving up on the acknowledgement after its bound.
 TEST_F(LiveFixture, StopNeverAcknowledgedStillEnds) {
     sim::Scenario s = FourParameters();
     s.stopNeverAcked = true;
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenLive(FourTiles());
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    bool visited = false;
+    DuringVisit([&](TfrmGraficos&) { return visited = true; });
+    Q_EMIT Tile(0)->ZoomClick(0);
+    ASSERT_TRUE(SpinUntil([&] { return visited && live->frmGraficos == nullptr; })) << Said();
     ASSERT_TRUE(WaitStreaming()) << Said();
     live->btnBack->click();
     ASSERT_TRUE(WaitLiveClosed()) << Said();
