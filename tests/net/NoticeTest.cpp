@@ -103,6 +103,20 @@ TEST(NoticeRequest, PathCarriesTheSerialInDecimal) {
                       QString::fromLatin1(text));
 }
 
+// Notes when each request is made: the server sees it only once the event loop gets round to it.
+class StampingManager : public QNetworkAccessManager {
+public:
+    QList<qint64> made;
+    QElapsedTimer clock;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request,
+                                 QIODevice* data) override {
+        made << clock.elapsed();
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+};
+
 class Poller : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,7 +130,7 @@ protected:
     }
     QString Path(qint64 serial) const { return NoticeRequestUrl(server.Base(), serial).path(); }
 
-    QNetworkAccessManager manager;
+    StampingManager manager;
     LocalHttpServer server;
     int ended = 0;
 };
@@ -154,15 +168,10 @@ TEST_F(Poller, RequestsKeepTheirRhythm) {
     server.Set(Path(1234), {200, R"({"result":["NOMESSAGE"]})"});
     auto poller = Make(server.Base());
     poller->Timeouts.noticeIntervalMs = kInterval;
-    QElapsedTimer clock;
-    clock.start();
+    manager.clock.start();
     poller->Start();
-    QList<qint64> at;
-    ASSERT_TRUE(testsupport::SpinUntil([&] {
-        while (at.size() < server.requests.size())
-            at << clock.elapsed();
-        return at.size() >= 4;
-    }));
+    ASSERT_TRUE(testsupport::SpinUntil([&] { return manager.made.size() >= 4; }));
+    const auto& at = manager.made;
     // Coarse timers may fire up to 5 % early; a loaded machine may be late.
     EXPECT_GE(at[0], kInterval * 9 / 10);
     for (int i = 1; i < at.size(); ++i) {
