@@ -203,9 +203,10 @@ TEST_F(Poller, ANoticeIsHandedOnAsItCame) {
     ASSERT_TRUE(testsupport::SpinUntil([&] { return poller->RequestRunning(); }));
     poller->Stop();
     EXPECT_FALSE(poller->RequestRunning());
-    const auto requests = server.requests.size();
+    // Counted where requests are made: the aborted one may still reach the server afterwards.
+    const auto made = manager.made.size();
     testsupport::Spin(250);
-    EXPECT_EQ(server.requests.size(), requests);
+    EXPECT_EQ(manager.made.size(), made);
 }
 
 TEST(NoticeWindow, LowerRightOnTopWithoutFocusThenGone) {
