@@ -58,7 +58,7 @@ TatuadorThread::~TatuadorThread() {
 
 void TatuadorThread::Begin() {
     status = 1;
-    start();
+    StartReceiving();
 }
 
 void TatuadorThread::StopAndWait() {

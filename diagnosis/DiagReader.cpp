@@ -20,7 +20,7 @@ DiagReader::~DiagReader() {
 
 void DiagReader::Begin() {
     FRunning = true;
-    start();
+    StartReceiving();
 }
 
 void DiagReader::StopAndWait() {

@@ -39,7 +39,7 @@ LiveReader::~LiveReader() {
 
 void LiveReader::Begin() {
     FStatus = Reading;
-    start();
+    StartReceiving();
 }
 
 void LiveReader::FinalizaContinuo() {

@@ -21,6 +21,11 @@ ReceivingThread::ReceivingThread(TSerial& serial, TFrame& frame, TKeepAlive& kee
                                  QObject* context)
     : FSerial(serial), FFrame(frame), FKeepAlive(keepAlive), FContext(context) {}
 
+void ReceivingThread::StartReceiving() {
+    FKeepAlive.Reset();
+    start();
+}
+
 bool ReceivingThread::TakeLock() {
     while (!isInterruptionRequested()) {
         if (FSerial.WaitForLock(kLockSliceMs))

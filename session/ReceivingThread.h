@@ -23,6 +23,10 @@ protected:
     // context is the screen's QObject, on the main thread.
     ReceivingThread(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive, QObject* context);
 
+    // Starts the thread with a keep-alive count of its own: the probes of a thread before it,
+    // whose answers a later exchange of its screen read, do not count against it.
+    void StartReceiving();
+
     enum class ReadResult { Parsed, Nothing, Stopped };
     // Takes the lock and reads one frame: Parsed leaves the lock held (the frame is in the codec
     // and the keep-alive clock restarted); Nothing has let it go; Stopped: a stop was asked

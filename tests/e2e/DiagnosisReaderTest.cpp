@@ -207,6 +207,21 @@ TEST_F(DiagnosisFixture, SilentScannerGetsThreeProbesThenTheScreenCloses) {
     EXPECT_GT(firstProbeAt, linkAnswerAt);
 }
 
+// A reader started again after another screen had the port counts only its own probes: that
+// screen's thread may have left probes counted whose answers the screen's closing exchange read.
+TEST_F(DiagnosisFixture, AReaderStartedAgainGivesTheScannerThreeProbesOfItsOwn) {
+    StartScanner(sim::DemoScenario());
+    ASSERT_TRUE(OpenActive()) << Said();
+    screen->StopReader();
+    scanner->AddFaultRule({reqKeepAlive, Action::Silence, 0, -1, 0});
+    const int before = CountRequests(reqKeepAlive);
+    KeepAlive.SetTimeoutCount(2);
+    screen->RestartReader();
+    ASSERT_TRUE(WaitClosed()) << Said();
+    EXPECT_TRUE(presenter.Said(Text("IDS_33"))) << Said();
+    EXPECT_EQ(CountRequests(reqKeepAlive) - before, 3) << Said();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Faults.
 
