@@ -106,6 +106,8 @@ TEST(NoticeRequest, PathCarriesTheSerialInDecimal) {
 // Notes when each request is made: the server sees it only once the event loop gets round to it.
 class StampingManager : public QNetworkAccessManager {
 public:
+    StampingManager() { clock.start(); }
+
     QList<qint64> made;
     QElapsedTimer clock;
 
@@ -168,7 +170,7 @@ TEST_F(Poller, RequestsKeepTheirRhythm) {
     server.Set(Path(1234), {200, R"({"result":["NOMESSAGE"]})"});
     auto poller = Make(server.Base());
     poller->Timeouts.noticeIntervalMs = kInterval;
-    manager.clock.start();
+    manager.clock.restart();
     poller->Start();
     ASSERT_TRUE(testsupport::SpinUntil([&] { return manager.made.size() >= 4; }));
     const auto& at = manager.made;
