@@ -146,13 +146,6 @@ FalhaDescContext RunFalhaDescContext() {
     return context;
 }
 
-bool GetFalhaDesc(int id_montadora, int id_grupomodelo, int id_modelo, int id_sistema,
-                  int codigo_grupo_falhas, int codigo_falhas_genericas, const FalhaEntry& falha,
-                  QString& Codigo, QString& Falha) {
-    return GetFalhaDesc(RunFalhaDescContext(), id_montadora, id_grupomodelo, id_modelo, id_sistema,
-                        codigo_grupo_falhas, codigo_falhas_genericas, falha, Codigo, Falha);
-}
-
 QList<FalhaText> GetFalhasDesc(const FalhaDescContext& context, int id_montadora,
                                int id_grupomodelo, int id_modelo, int id_sistema,
                                int codigo_grupo_falhas, int codigo_falhas_genericas,

@@ -62,11 +62,6 @@ bool GetFalhaDesc(const FalhaDescContext& context, int id_montadora, int id_grup
 // shared text table.
 FalhaDescContext RunFalhaDescContext();
 
-// The same over RunFalhaDescContext().
-bool GetFalhaDesc(int id_montadora, int id_grupomodelo, int id_modelo, int id_sistema,
-                  int codigo_grupo_falhas, int codigo_falhas_genericas, const FalhaEntry& falha,
-                  QString& Codigo, QString& Falha);
-
 struct FalhaText {
     QString Codigo;
     QString Falha;

@@ -87,16 +87,11 @@ void TfrmDiag::MostraFalhas() {
     if (count == 0) {
         AddRow(LVFalhas, kNotice, Text("IDS_93"));
     } else {
-        FalhaDescContext context;
-        if (DM != nullptr)
-            context.catalogue = DM->Database();
+        // The run's catalogue and log, with this screen's language and texts.
+        FalhaDescContext context = RunFalhaDescContext();
         context.idioma = FLanguage;
         context.text = [this](const QString& key) { return FTexts.GetTextOrDefault(key); };
         context.reservedOtherKey = QStringLiteral("IDS_106");
-        context.log = [](int m, int g, int mo, int s, int f, const QString& aux) {
-            if (DM2 != nullptr)
-                DM2->GravaLog(m, g, mo, s, f, aux);
-        };
         QList<FalhaEntry> faults;
         for (int i = 0; i < count; ++i)
             faults.append(FalhaEntryAt(FFrame.Falhas, i));
