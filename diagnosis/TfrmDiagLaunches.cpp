@@ -156,12 +156,14 @@ void TfrmDiag::LaunchTest(bool atuador) {
     // A caption that is no number has no row: no item, no parameters.
     const int key = code.value_or(-1);
     QString error;
-    QSqlQuery item = RunCatalogue(
-        atuador ? QStringLiteral("select * from atuadores_view where grupo = ? and codigo = ? "
-                                 "and idioma = ?")
-                : QStringLiteral("select * from ajustes_view where grupo = ? and codigo = ? "
-                                 "and idioma = ?"),
-        {grupo, key, language}, error, SilentFailure::IsAnError);
+    // The actuator's or the adjustment's statement, on the group, the code and the language.
+    const auto run = [&](const char* actuatorSql, const char* adjustmentSql) {
+        return RunCatalogue(QString::fromLatin1(atuador ? actuatorSql : adjustmentSql),
+                            {grupo, key, language}, error, SilentFailure::IsAnError);
+    };
+    QSqlQuery item =
+        run("select * from atuadores_view where grupo = ? and codigo = ? and idioma = ?",
+            "select * from ajustes_view where grupo = ? and codigo = ? and idioma = ?");
     const bool found = code && item.next();
     const auto text = [&](const char* column) { return found ? Trimmed(item, column) : QString(); };
     const auto number = [&](const char* column) { return found ? Integer(item, column) : 0; };
@@ -174,12 +176,10 @@ void TfrmDiag::LaunchTest(bool atuador) {
                          number("espera_cmd_saida"), number("entrada_dados"), text("comando_on"),
                          text("comando_off"), text("comando_add"));
     screen.ClearAllParams();
-    QSqlQuery params = RunCatalogue(
-        atuador ? QStringLiteral("select * from param_atuadores_view where grupo = ? and "
-                                 "codigo_atuador = ? and idioma = ?")
-                : QStringLiteral("select * from param_ajustes_view where grupo = ? and "
-                                 "codigo_ajuste = ? and idioma = ?"),
-        {grupo, key, language}, error, SilentFailure::IsAnError);
+    QSqlQuery params = run("select * from param_atuadores_view where grupo = ? and "
+                           "codigo_atuador = ? and idioma = ?",
+                           "select * from param_ajustes_view where grupo = ? and "
+                           "codigo_ajuste = ? and idioma = ?");
     while (code && params.next())
         screen.AddParam(Integer(params, "codigo_parametro"),
                         Trimmed(params, "titulo") + QStringLiteral(" (") +
