@@ -95,11 +95,10 @@ void TfrmGraficos::CreateCharts() {
         p.grafico = chart;
         chart->setGeometry(5, y, width - 25,
                            count == 1 ? ScrollBox->viewport()->height() - 5 : chart->height());
-        // A parameter without limits (none, or two equal ones) gets no band.
-        if (p.visualGraph && p.liminf != p.limsup) {
-            chart->SetMin(p.liminf);
-            chart->SetMax(p.limsup);
-        }
+        // Equal limits (a parameter without limits has 0 and 0) draw no band; they still give
+        // the chart a Y range around them, which the values then widen.
+        chart->SetMin(p.liminf);
+        chart->SetMax(p.limsup);
         chart->graf01->SetTitleText(QString::number(i + 1) + QStringLiteral(" - ") + p.titulo);
         chart->graf01->ResetElapsedStartTime();
         chart->SetLineWidth(2);
