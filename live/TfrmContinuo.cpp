@@ -90,8 +90,10 @@ void TfrmContinuo::Retranslate() {
     SetLanguage(DiagFLX != nullptr ? DiagFLX->Idioma() : 1);
     Label5->setText(Text("Label5"));
     btnGraficos->setText(Text("btnGraficos"));
-    btnCongelar->setText(btnCongelar->property("Tag").toInt() == 1 ? Text("IDS_18")
-                                                                   : Text("btnCongelar"));
+    // Every showing starts live (the start sequence lifts the freeze), whatever the last one
+    // left on the button.
+    btnCongelar->setProperty("Tag", 0);
+    btnCongelar->setText(Text("btnCongelar"));
 }
 
 void TfrmContinuo::SetFreeze(bool value) {

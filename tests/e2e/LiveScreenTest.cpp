@@ -297,6 +297,49 @@ TEST_F(LiveFixture, VisitChartsTheMarkedTilesAndRearmsTheStream) {
     EXPECT_EQ(sent, expected) << Said();
 }
 
+// The diagnosis screen shows one live screen again and again: each showing starts live, whatever
+// the last one left, with the freeze button's captions in the interface language.
+TEST_F(LiveFixture, EachShowingStartsLiveWithTheFreezeCaptionsOfItsLanguage) {
+    struct Showing {
+        int language;
+        const char* live;   // at the start
+        const char* frozen; // after a press
+        const char* again;  // after a second press
+    };
+    const Showing showings[] = {
+        {1, "&Congelar", "&Descongelar", "&Congelar"},
+        {3, "Freeze", "&Unfreeze", "&Freeze"},
+        {2, "Congele", "&Descongelar", "&Congelar"},
+    };
+    sim::Scenario s;
+    s.parameters = {Param(0x701, 0x21, Wave::Constant, 10)};
+    s.streamIntervalMs = 50;
+    const std::vector<LiveParam> tiles = {{0x701, QStringLiteral("Rotação"), 0, 0, false}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    for (const Showing& showing : showings) {
+        SCOPED_TRACE(showing.language);
+        settings->setIdioma(showing.language);
+        if (live)
+            ShowLive(tiles);
+        else
+            OpenLive(tiles);
+        ASSERT_TRUE(WaitStreaming()) << Said();
+        EXPECT_FALSE(live->Freeze());
+        EXPECT_EQ(live->btnCongelar->text(), showing.live);
+        EXPECT_TRUE(SpinUntil([&] { return Shown(0) == QStringLiteral("10.0"); })) << Said();
+        live->btnCongelar->click();
+        EXPECT_TRUE(live->Freeze());
+        EXPECT_EQ(live->btnCongelar->text(), showing.frozen);
+        live->btnCongelar->click();
+        EXPECT_FALSE(live->Freeze());
+        EXPECT_EQ(live->btnCongelar->text(), showing.again);
+        live->btnCongelar->click(); // left frozen for the next showing
+        EXPECT_TRUE(live->Freeze());
+        live->btnBack->click();
+        ASSERT_TRUE(WaitLiveClosed()) << Said();
+    }
+}
+
 TEST_F(LiveFixture, TwoFastZoomsMakeOneVisitWithOneFullHeightChart) {
     ASSERT_TRUE(StartSession(SevenParameters())) << Said();
     OpenLive(SevenTiles());

@@ -91,6 +91,11 @@ public:
     TfrmContinuo& OpenLive(const std::vector<LiveParam>& params) {
         live = std::make_unique<TfrmContinuo>(serial, frame, KeepAlive);
         live->Timeouts = liveTimeouts;
+        return ShowLive(params);
+    }
+
+    // Fills the screen made by OpenLive (again) and shows it, as the diagnosis screen does.
+    TfrmContinuo& ShowLive(const std::vector<LiveParam>& params) {
         live->ClearAllParams();
         for (const LiveParam& p : params)
             live->AddParamContinuo(p.code, p.title, p.inf, p.sup, p.vg);
