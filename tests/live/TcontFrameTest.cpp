@@ -167,6 +167,36 @@ TEST(ValueTile, LimitLabelsShowFractionsOnlyWhenThereAreAny) {
     QLocale::setDefault(saved);
 }
 
+// The figure and the limit labels beside it use one decimal separator, the user's.
+TEST(ValueTile, FigureSharesTheLimitLabelsSeparator) {
+    struct Case {
+        std::uint8_t fmt;
+        double value;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {0x12, 12.3, "12.30", "12,30"},
+        {0x11, 12345.5, "12345.5", "12345,5"},
+        {0x13, -0.125, "-0.125", "-0,125"},
+        {0x81, 1234.7, "1234", "1234"},
+    };
+    const QLocale saved;
+    for (const QLocale& locale : {QLocale(QLocale::English), QLocale(QLocale::German)}) {
+        QLocale::setDefault(locale);
+        const bool german = locale.language() == QLocale::German;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.english);
+            Made m(true, 2.5, 20000);
+            m.tile.SetValue(c.fmt, c.value);
+            m.tile.Update();
+            EXPECT_EQ(m.tile.ShownText(), QString::fromLatin1(german ? c.german : c.english));
+            EXPECT_EQ(m.tile.MinLabel(), german ? "2,5" : "2.5");
+        }
+    }
+    QLocale::setDefault(saved);
+}
+
 TEST(ValueTile, LoadingCaptionInTheTileLanguage) {
     const std::pair<int, const char*> cases[] = {
         {1, "Carregando..."}, {2, "Cargando..."}, {3, "Loading..."}, {7, "Carregando..."}};
