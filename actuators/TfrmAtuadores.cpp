@@ -12,9 +12,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 // Outside any namespace: the macro declares the resource's init function where it stands.
 static void InitActuatorResources() {
@@ -104,8 +108,19 @@ void TfrmAtuadores::BuildWidgets() {
     pnlMsg->setFont(Font("Segoe UI Emoji", 20));
     root->addWidget(pnlMsg);
 
+    // Title strip, message line and button bar keep their heights; on a screen too low for the
+    // rows, the rows scroll between them.
+    ParamScroll = new QScrollArea(this);
+    ParamScroll->setObjectName(QStringLiteral("ParamScroll"));
+    ParamScroll->setFrameShape(QFrame::NoFrame);
+    ParamScroll->setWidgetResizable(true);
+    ParamScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* rowsBox = new QWidget(ParamScroll);
+    auto* rows = new QVBoxLayout(rowsBox);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
     for (int i = 0; i < kRows; ++i) {
-        auto* row = new QWidget(this);
+        auto* row = new QWidget(rowsBox);
         row->setObjectName(QStringLiteral("Param%1").arg(i + 1));
         row->setFixedHeight(50);
         auto* h = new QHBoxLayout(row);
@@ -124,9 +139,11 @@ void TfrmAtuadores::BuildWidgets() {
         ParamRows[static_cast<std::size_t>(i)] = row;
         ParamLbl[static_cast<std::size_t>(i)] = lbl;
         ParamVlr[static_cast<std::size_t>(i)] = vlr;
-        root->addWidget(row);
+        rows->addWidget(row);
     }
-    root->addStretch(1);
+    rows->addStretch(1);
+    ParamScroll->setWidget(rowsBox);
+    root->addWidget(ParamScroll, 1);
 
     ButtonBar = new QWidget(this);
     ButtonBar->setObjectName(QStringLiteral("ButtonBar"));
@@ -203,8 +220,7 @@ void TfrmAtuadores::showEvent(QShowEvent* event) {
         FHolding = true;
     }
     FormShow();
-    if (QWidget* owner = parentWidget())
-        move(owner->window()->geometry().center() - rect().center());
+    PlaceInArea();
     FState = State::Starting;
     tmrInicia->start(Timeouts.StartDelayMs);
 }
@@ -219,7 +235,7 @@ void TfrmAtuadores::FormShow() {
     FTexts.SetLanguage(language);
     setWindowTitle(QStringLiteral("VLM"));
     LoadThemedButton(btnBack, QStringLiteral("btnBack"));
-    setFixedHeight(50 * ParamCount() + 220);
+    setFixedHeight(std::min(50 * ParamCount() + 220, FitArea().height()));
 
     Panel1Caption->setText(FTitulo);
     PlaceButtons();
@@ -231,6 +247,28 @@ void TfrmAtuadores::FormShow() {
     }
     pnlMsg->clear();
     FSignal.clear();
+}
+
+QRect TfrmAtuadores::FitArea() const {
+    if (AvailableArea)
+        return *AvailableArea;
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const QScreen* screen = owner->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+}
+
+// Centred on the owner (or on the area without one), then moved inside the area.
+void TfrmAtuadores::PlaceInArea() {
+    const QRect area = FitArea();
+    const QPoint centre =
+        parentWidget() != nullptr ? parentWidget()->window()->geometry().center() : area.center();
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(centre);
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    move(placed.topLeft());
 }
 
 // The visible buttons spread over the form's width with equal gaps.

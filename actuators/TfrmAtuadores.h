@@ -14,14 +14,17 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QVector>
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class TFrame;
@@ -44,6 +47,8 @@ public:
     ~TfrmAtuadores() override;
 
     ActuatorTimeouts Timeouts;
+    // The area the screen is fitted into; unset: the available area of the owner's screen.
+    std::optional<QRect> AvailableArea;
 
     // Entry: one of the two, then ClearAllParams, AddParam per parameter, then shown modally.
     void SetAtuador(int codigo, const QString& titulo, int IniciaAtuando, int EsperaCmdSaida,
@@ -79,6 +84,8 @@ public:
     QFrame* Shape4 = nullptr;
     QToolButton* btnBack = nullptr;
     QLabel* pnlMsg = nullptr;
+    // Holds the rows; scrolls only when the screen is too low for them.
+    QScrollArea* ParamScroll = nullptr;
     std::array<QWidget*, kRows> ParamRows{};
     std::array<QLabel*, kRows> ParamLbl{};
     std::array<QLabel*, kRows> ParamVlr{};
@@ -119,6 +126,8 @@ private:
                  const QString& ComandoAdd);
     void FormShow();
     void PlaceButtons();
+    QRect FitArea() const;
+    void PlaceInArea();
     void StopTimers();
     void tmrIniciaTimer();
     void tmrCloseTimer();

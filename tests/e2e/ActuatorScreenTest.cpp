@@ -582,7 +582,7 @@ TEST_F(ActuatorFixture, ElevenParametersStreamWhileButtonsArePressed) {
     sim::Scenario s = Streaming(11);
     s.streamIntervalMs = 10;
     ASSERT_TRUE(StartSession(s)) << Said();
-    OpenTest({.params = Codes(11)});
+    OpenTest({.params = Codes(11), .area = QRect(0, 0, 1920, 1080)});
     EXPECT_EQ(act->height(), 770);
     ASSERT_TRUE(WaitRunning()) << Said();
     int presses = 0;

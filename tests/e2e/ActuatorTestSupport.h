@@ -9,6 +9,9 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRect>
+
+#include <optional>
 
 namespace actuatortest {
 
@@ -38,6 +41,8 @@ struct TestSetUp {
     int entradaDados = 0;
     QString on = QStringLiteral("Liga"), off = QStringLiteral("Desliga"), add{};
     std::vector<int> params{};
+    // The area the screen is fitted into; unset: its screen's.
+    std::optional<QRect> area{};
 };
 
 class ActuatorFixture : public livetest::LiveFixture {
@@ -52,6 +57,7 @@ public:
             act = std::make_unique<TfrmAtuadores>(serial, frame, KeepAlive);
             act->Timeouts = actTimeouts;
         }
+        act->AvailableArea = t.area;
         if (t.atuador)
             act->SetAtuador(t.codigo, QStringLiteral("Teste"), t.inicia, 0, t.on, t.off, t.add);
         else

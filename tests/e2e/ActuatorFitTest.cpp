@@ -1,0 +1,108 @@
+// The actuator screen on low screens: its height is capped by the available area and it is
+// placed inside it, so that Back, the message line and the command buttons stay reachable; the
+// parameter rows scroll only when the area cannot hold the nine of them.
+
+#include "ActuatorTestSupport.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace actuatortest {
+namespace {
+
+using Wave = sim::SimParameter::Wave;
+
+struct FitCase {
+    const char* name;
+    int params;
+    QRect area;
+    QRect owner; // empty: the screen has no owner
+    int height;
+    bool rowsScroll;
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string RectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4")
+        .arg(r.x())
+        .arg(r.y())
+        .arg(r.width())
+        .arg(r.height())
+        .toStdString();
+}
+
+QRect OnScreen(const QWidget* w) {
+    return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+}
+
+class ActuatorFit : public ActuatorFixture, public ::testing::WithParamInterface<FitCase> {
+protected:
+    std::unique_ptr<QWidget> owner;
+};
+
+TEST_P(ActuatorFit, StaysInsideTheAvailableArea) {
+    const FitCase& c = GetParam();
+    sim::Scenario s;
+    std::vector<int> codes;
+    for (int i = 0; i < c.params; ++i) {
+        s.parameters.push_back(
+            Param(static_cast<std::uint16_t>(0x101 + i), 0x21, Wave::Constant, i));
+        codes.push_back(0x101 + i);
+    }
+    ASSERT_TRUE(StartSession(s)) << Said();
+    if (!c.owner.isEmpty()) {
+        owner = std::make_unique<QWidget>();
+        owner->setGeometry(c.owner);
+        act = std::make_unique<TfrmAtuadores>(serial, frame, KeepAlive, owner.get());
+        act->Timeouts = actTimeouts;
+    }
+    OpenTest({.on = QStringLiteral("Liga"),
+              .off = QStringLiteral("Desliga"),
+              .add = QStringLiteral("Mais"),
+              .params = codes,
+              .area = c.area});
+    ASSERT_TRUE(WaitRunning()) << Said();
+
+    EXPECT_EQ(act->height(), c.height);
+    EXPECT_TRUE(c.area.contains(act->frameGeometry())) << RectText(act->frameGeometry());
+    for (const QWidget* part :
+         {static_cast<QWidget*>(act->btnBack), act->Panel1, static_cast<QWidget*>(act->pnlMsg),
+          act->ButtonBar, static_cast<QWidget*>(act->btnAtua1),
+          static_cast<QWidget*>(act->btnAtua3)})
+        EXPECT_TRUE(c.area.contains(OnScreen(part)))
+            << part->objectName().toStdString() << " at " << RectText(OnScreen(part));
+    EXPECT_EQ(act->ParamScroll->verticalScrollBar()->maximum() > 0, c.rowsScroll);
+    const int shownRows = std::min(c.params, TfrmAtuadores::kRows);
+    for (int row = 0; row < TfrmAtuadores::kRows; ++row)
+        EXPECT_EQ(act->ParamRows[static_cast<std::size_t>(row)]->isVisible(), row < shownRows)
+            << row;
+
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
+
+const FitCase kFitCases[] = {
+    {"FourteenOnALaptopScreen", 14, QRect(0, 0, 1366, 768), {}, 768, false},
+    // Centred on its owner it would run past the bottom of the area.
+    {"FourteenOverAnOwnerLowOnTheScreen", 14, QRect(0, 0, 1366, 768), QRect(0, 120, 1366, 648), 768,
+     false},
+    {"FourteenBelowAPanelOnASecondScreen", 14, QRect(1366, 32, 1366, 736),
+     QRect(1366, 32, 1366, 736), 736, false},
+    {"FourteenOnAScreenTooLowForNineRows", 14, QRect(0, 0, 800, 600), {}, 600, true},
+    {"ThreeKeepTheirHeight", 3, QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768), 370, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorFit, ::testing::ValuesIn(kFitCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace actuatortest
