@@ -169,8 +169,8 @@ bool UpdateRun::Plan(const ControlFile& control) {
     for (const auto& [device, need] : needed) {
         // Space that cannot be known does not stop the update: a full disk fails at the write,
         // before anything is replaced.
-        const auto free = FPlaces.freeBytes ? FPlaces.freeBytes(need.folder) : std::nullopt;
-        if (free && *free < need.bytes) {
+        const auto available = FPlaces.freeBytes ? FPlaces.freeBytes(need.folder) : std::nullopt;
+        if (available && *available < need.bytes) {
             Fail(Failure::NoSpace, need.folder);
             return false;
         }

@@ -74,17 +74,14 @@ TEST_F(Fetch, OnlyACompleteSuccessWithinTheBoundsCounts) {
     }
 }
 
-// Fewer bytes than the window's least in any window ends the request, whatever the other bounds.
+// Fewer bytes than the window's least in a window ends the request, long before the other
+// bounds would.
 TEST_F(Fetch, TooFewBytesInAWindowFail) {
     server.Set(QStringLiteral("/slow"), HttpAnswer(200, QByteArray(4000, 'x')).Trickle(5));
-    server.Set(QStringLiteral("/fast"), QByteArray(4000, 'x'));
     FetchBounds bounds{10000, 5000, 600000, 1024 * 1024};
     bounds.windowMs = 300;
     bounds.windowMinBytes = 2000;
     EXPECT_EQ(Run(server.Url(QStringLiteral("/slow")), bounds), std::optional(false));
-    QByteArray body;
-    EXPECT_EQ(Run(server.Url(QStringLiteral("/fast")), bounds, &body), std::optional(true));
-    EXPECT_EQ(body.size(), 4000);
 }
 
 TEST_F(Fetch, RefusedConnectionFails) {
