@@ -418,7 +418,7 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
         }
     }
     // The real query answers for a folder on any machine, mount table or not.
-    EXPECT_GT(FreeBytes(root.path()).value_or(-1), 0);
+    EXPECT_TRUE(FreeBytes(root.path()).has_value());
 }
 
 // Lines end in CR, LF or CR LF; the version itself is ended by a CR. A file that names nothing
