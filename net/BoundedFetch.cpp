@@ -19,6 +19,7 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& manager, QObject* parent)
     FDeadline.setSingleShot(true);
     connect(&FConnect, &QTimer::timeout, this, &BoundedFetch::Fail);
     connect(&FDeadline, &QTimer::timeout, this, &BoundedFetch::Fail);
+    connect(&FWindow, &QTimer::timeout, this, &BoundedFetch::WindowEnded);
 }
 
 BoundedFetch::~BoundedFetch() {
@@ -45,11 +46,15 @@ void BoundedFetch::Get(const QUrl& url, const FetchBounds& bounds) {
     connect(reply, &QNetworkReply::readyRead, this, &BoundedFetch::Read);
     connect(reply, &QNetworkReply::finished, this, &BoundedFetch::Done);
     FDeadline.start(bounds.totalMs);
+    FWindowStart = 0;
+    if (bounds.windowMs > 0)
+        FWindow.start(bounds.windowMs);
 }
 
 void BoundedFetch::Abort() {
     FConnect.stop();
     FDeadline.stop();
+    FWindow.stop();
     if (FReply.isNull())
         return;
     QNetworkReply* reply = FReply.data();
@@ -101,6 +106,14 @@ void BoundedFetch::Done() {
     if (FReply.isNull())
         return;
     End(ok);
+}
+
+void BoundedFetch::WindowEnded() {
+    if (FReceived - FWindowStart < FBounds.windowMinBytes) {
+        Fail();
+        return;
+    }
+    FWindowStart = FReceived;
 }
 
 void BoundedFetch::Fail() {

@@ -46,6 +46,7 @@ private:
     void MetaData();
     void Read();
     void Done();
+    void WindowEnded();
     void Fail();
     void End(bool ok);
 
@@ -54,6 +55,8 @@ private:
     FetchBounds FBounds;
     QTimer FConnect;
     QTimer FDeadline;
+    QTimer FWindow;
+    qint64 FWindowStart = 0;
     QByteArray FBody;
     qint64 FReceived = 0;
 };

@@ -36,7 +36,9 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     const bool known = entry.folder == UpdateFolder::Db
                            ? entry.name == QLatin1String(kCatalogueFileName)
                            : entry.name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive);
-    if (!IsBareFileName(entry.name) || !known) {
+    // A name with nothing before its extension, or a hidden one, would be a file nobody reads.
+    const bool visible = !entry.name.startsWith(QLatin1Char('.'));
+    if (!IsBareFileName(entry.name) || !known || !visible) {
         *why = QStringLiteral("target not allowed: ") + target;
         return std::nullopt;
     }
@@ -79,8 +81,10 @@ std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& 
     std::set<QString> targets;
     const QString program = QStringLiteral("program=");
     const QString fileKey = QStringLiteral("file=");
-    for (const QByteArray& raw : text.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
+    // Lines end in CR, LF or CR LF.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    for (const QString& raw : QString::fromUtf8(text).split(lineEnd)) {
+        const QString line = raw.trimmed();
         if (line.startsWith(program)) {
             file.programVersion = line.mid(program.size()).trimmed();
             if (!VersionNumber(file.programVersion)) {

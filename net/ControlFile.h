@@ -7,7 +7,8 @@
 //   file={db}catalogo.db <size> <sha-256 in hex> <source, relative to this file>
 //   file={adaptadores}obd.png <size> <sha-256 in hex> adaptadores/obd.png
 //
-// Other lines are ignored. A single bad "file=" line refuses the whole update.
+// Lines end in CR, LF or CR LF. Other lines are ignored. A single bad "file=" line refuses the
+// whole update.
 
 #include <QByteArray>
 #include <QString>

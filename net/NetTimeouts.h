@@ -9,6 +9,9 @@ struct FetchBounds {
     int inactivityMs = 5000; // without a byte received
     int totalMs = 15000;     // the whole request
     qint64 capBytes = 64 * 1024;
+    // Fewer than windowMinBytes received in any windowMs ends the request; 0: no such bound.
+    int windowMs = 0;
+    qint64 windowMinBytes = 0;
 };
 
 struct NetTimeouts {
@@ -21,4 +24,7 @@ struct NetTimeouts {
     int downloadInactivityMs = 5000;
     int downloadBaseMs = 60000; // plus the size at the lowest rate
     qint64 downloadMinBytesPerSecond = 16 * 1024;
+    // A file that trickles: fewer bytes than this in the last window ends its download.
+    int downloadWindowMs = 60000;
+    qint64 downloadWindowMinBytes = 960 * 1024;
 };

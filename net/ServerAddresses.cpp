@@ -3,6 +3,7 @@
 #include "data/DataRoot.h"
 
 #include <QDir>
+#include <QHostAddress>
 #include <QSettings>
 
 QString ConfigFilePath() {
@@ -25,6 +26,20 @@ QUrl ServerBaseUrl(const QString& text) {
         url.hasQuery() || url.hasFragment())
         return {};
     return url;
+}
+
+bool UpdateAddressAllowed(const QUrl& base) {
+    if (base.scheme() == QLatin1String("https"))
+        return !base.host().isEmpty();
+    if (base.scheme() != QLatin1String("http"))
+        return false;
+    // A literal only: a host name could resolve anywhere.
+    QHostAddress address;
+    if (!address.setAddress(base.host()))
+        return false;
+    if (address.protocol() == QAbstractSocket::IPv4Protocol)
+        return (address.toIPv4Address() >> 24) == 127;
+    return address == QHostAddress(QHostAddress::LocalHostIPv6);
 }
 
 QUrl ServerPath(const QUrl& base, const QString& path) {

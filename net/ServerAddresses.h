@@ -25,6 +25,10 @@ ServerAddresses ReadServerAddresses(const QString& iniPath = ConfigFilePath());
 // address otherwise.
 QUrl ServerBaseUrl(const QString& text);
 
+// Updates come over https only: over http the hashes would travel with the files, unguarded.
+// Loopback IP literals (127.0.0.0/8, ::1) may use http, for tests and a local mirror.
+bool UpdateAddressAllowed(const QUrl& base);
+
 // base's path followed by path ("/atualizacao/Motrix3/vlm.inf").
 QUrl ServerPath(const QUrl& base, const QString& path);
 

@@ -7,7 +7,11 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QUrl>
 #include <QUuid>
+
+#include <map>
+#include <set>
 
 // Outside any namespace: the resource's initialiser is a global function.
 static void InitSchemaResource() {
@@ -18,8 +22,82 @@ namespace {
 
 constexpr int kMaxPictureSide = 8192;
 
+using Columns = std::set<QString>; // lower-case names
+
+// A private SQLite connection for the time of one check.
+class Connection {
+public:
+    Connection(const QString& name, const QString& options)
+        : FName(QStringLiteral("staged-") + QUuid::createUuid().toString()) {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FName);
+        db.setDatabaseName(name);
+        db.setConnectOptions(options);
+    }
+    ~Connection() {
+        {
+            QSqlDatabase db = QSqlDatabase::database(FName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(FName);
+    }
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+    QSqlDatabase Database() const { return QSqlDatabase::database(FName, false); }
+
+private:
+    QString FName;
+};
+
+Columns TableColumns(const QSqlDatabase& db, const QString& table) {
+    Columns columns;
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("select lower(name) from pragma_table_info(?)"));
+    query.addBindValue(table);
+    if (query.exec())
+        while (query.next())
+            columns.insert(query.value(0).toString());
+    return columns;
+}
+
+// The schema's tables with their columns, as SQLite reads its statements.
+std::map<QString, Columns> SchemaColumns() {
+    std::map<QString, Columns> tables;
+    QFile schema(QStringLiteral(":/net/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        return tables;
+    // Whole-line comments only: "--" also stands inside default values.
+    static const QRegularExpression comment(QStringLiteral("^\\s*--[^\\n]*$"),
+                                            QRegularExpression::MultilineOption);
+    const QString text = QString::fromUtf8(schema.readAll()).remove(comment);
+    Connection memory(QStringLiteral(":memory:"), QString());
+    QSqlDatabase db = memory.Database();
+    if (!db.open())
+        return tables;
+    for (const QString& statement : text.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        QSqlQuery query(db);
+        if (!query.exec(statement)) {
+            qWarning("catalogue schema: %s", qUtf8Printable(query.lastError().text()));
+            return {};
+        }
+    }
+    for (const QString& table : CatalogueTableNames())
+        tables[table] = TableColumns(db, table);
+    return tables;
+}
+
+// WAL mode (header bytes 18 and 19 equal 2) would make a read-only open write side files
+// beside the installed catalogue.
+bool InWalMode(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(20);
+    return header.size() == 20 && header[18] == 2 && header[19] == 2;
+}
+
 bool CheckDatabase(QSqlDatabase& db, QString* why) {
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
     if (!db.open()) {
         *why = db.lastError().text();
         return false;
@@ -39,10 +117,23 @@ bool CheckDatabase(QSqlDatabase& db, QString* why) {
     QStringList present;
     while (tables.next())
         present << tables.value(0).toString();
+    static const std::map<QString, Columns> schema = SchemaColumns();
     for (const QString& name : CatalogueTableNames()) {
         if (!present.contains(name.toLower())) {
             *why = QStringLiteral("table missing: ") + name;
             return false;
+        }
+        const Columns columns = TableColumns(db, name);
+        const auto declared = schema.find(name);
+        if (declared == schema.end() || declared->second.empty()) {
+            *why = QStringLiteral("the catalogue schema is unusable");
+            return false;
+        }
+        for (const QString& column : declared->second) {
+            if (columns.count(column) == 0) {
+                *why = QStringLiteral("column missing: ") + name + QLatin1Char('.') + column;
+                return false;
+            }
         }
     }
     return true;
@@ -75,16 +166,17 @@ bool CatalogueFileUsable(const QString& path, QString* why) {
         reason = QStringLiteral("the catalogue schema is missing");
         return false;
     }
-    const QString connection = QStringLiteral("staged-") + QUuid::createUuid().toString();
-    bool usable = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        db.setDatabaseName(path);
-        usable = CheckDatabase(db, &reason);
-        db.close();
+    if (InWalMode(path)) {
+        reason = QStringLiteral("the database is in WAL mode");
+        return false;
     }
-    QSqlDatabase::removeDatabase(connection);
-    return usable;
+    // Immutable: SQLite reads the file as it stands and makes no side files beside it.
+    QUrl uri = QUrl::fromLocalFile(path);
+    uri.setQuery(QStringLiteral("immutable=1"));
+    Connection connection(uri.toString(QUrl::FullyEncoded),
+                          QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    QSqlDatabase db = connection.Database();
+    return CheckDatabase(db, &reason);
 }
 
 bool PictureFileUsable(const QString& path, QString* why) {

@@ -9,11 +9,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QStorageInfo>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <set>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -21,7 +24,36 @@ namespace {
 
 const QString kPartSuffix = QStringLiteral(".part");
 
+// Makes the renames inside folder survive a power cut. False when it could not.
+bool SyncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
 } // namespace
+
+std::optional<qint64> FreeBytes(const QString& folder) {
+    struct statvfs info {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &info) != 0)
+        return std::nullopt;
+    const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
+                                     static_cast<unsigned long long>(info.f_frsize);
+    return static_cast<qint64>(qMin<unsigned long long>(bytes, std::numeric_limits<qint64>::max()));
+}
+
+void AppendUpdateLog(const QString& logFile, const QString& text) {
+    QDir().mkpath(QFileInfo(logFile).absolutePath());
+    QFile log(logFile);
+    if (!log.open(QIODevice::Append | QIODevice::Text))
+        return;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
+    log.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+}
 
 UpdatePlaces DefaultUpdatePlaces() {
     return {DataRoot(), DataFileFolders(),
@@ -31,7 +63,9 @@ UpdatePlaces DefaultUpdatePlaces() {
 void RemoveStaleParts(const QString& targetRoot) {
     for (const UpdateFolder folder : {UpdateFolder::Db, UpdateFolder::Adaptadores}) {
         QDir dir(QDir(targetRoot).filePath(FolderName(folder)));
-        for (const QString& name : dir.entryList({QStringLiteral("*.part")}, QDir::Files))
+        const QStringList stale = {QStringLiteral("*.part"), QStringLiteral("*.part-wal"),
+                                   QStringLiteral("*.part-shm")};
+        for (const QString& name : dir.entryList(stale, QDir::Files | QDir::Hidden))
             dir.remove(name);
     }
 }
@@ -91,6 +125,11 @@ void UpdateRun::ControlFetched(bool ok) {
         Fail(Failure::Refused, why);
         return;
     }
+    if (control->entries.empty() && control->programVersion.isEmpty()) {
+        // Recorded, it would hide the real update of this version for good.
+        Fail(Failure::Refused, QStringLiteral("no file= and no program= line"));
+        return;
+    }
     FVersion = control->newVersion;
     if (!control->programVersion.isEmpty() &&
         VersionNumber(control->programVersion).value_or(0) > FOwnVersion)
@@ -103,7 +142,11 @@ void UpdateRun::ControlFetched(bool ok) {
 }
 
 bool UpdateRun::Plan(const ControlFile& control) {
-    std::map<QString, qint64> needed; // by file system
+    struct Need {
+        QString folder;
+        qint64 bytes = 0;
+    };
+    std::map<dev_t, Need> needed; // by file system
     for (const ControlEntry& entry : control.entries) {
         const QString current = FirstHolding(FPlaces.readFolders, RelativePath(entry));
         const QFileInfo info(current);
@@ -114,12 +157,21 @@ bool UpdateRun::Plan(const ControlFile& control) {
             Fail(Failure::Replace, folder);
             return false;
         }
-        needed[QStorageInfo(folder).rootPath()] += entry.size;
+        struct stat status {};
+        const dev_t device =
+            ::stat(QFile::encodeName(folder).constData(), &status) == 0 ? status.st_dev : 0;
+        Need& need = needed[device];
+        if (need.folder.isEmpty())
+            need.folder = folder;
+        need.bytes += entry.size;
         FPending.push_back(entry);
     }
-    for (const auto& [root, bytes] : needed) {
-        if (QStorageInfo(root).bytesAvailable() < bytes) {
-            Fail(Failure::NoSpace, root);
+    for (const auto& [device, need] : needed) {
+        // Space that cannot be known does not stop the update: a full disk fails at the write,
+        // before anything is replaced.
+        const auto available = FPlaces.freeBytes ? FPlaces.freeBytes(need.folder) : std::nullopt;
+        if (available && *available < need.bytes) {
+            Fail(Failure::NoSpace, need.folder);
             return false;
         }
     }
@@ -153,6 +205,8 @@ void UpdateRun::NextDownload() {
                          entry.size * 1000 / qMax<qint64>(1, FTimeouts.downloadMinBytesPerSecond);
     bounds.totalMs = static_cast<int>(qMin<qint64>(total, std::numeric_limits<int>::max()));
     bounds.capBytes = entry.size;
+    bounds.windowMs = FTimeouts.downloadWindowMs;
+    bounds.windowMinBytes = FTimeouts.downloadWindowMinBytes;
     FFetch->Get(entry.source, bounds);
     Q_EMIT Progress();
 }
@@ -191,20 +245,35 @@ void UpdateRun::Apply() {
             return;
         }
     }
-    for (std::size_t i = 0; i < FStaged.size(); ++i) {
-        const Staged& staged = FStaged[i];
-        std::error_code error;
+    std::size_t renamed = 0;
+    std::error_code error;
+    for (; renamed < FStaged.size(); ++renamed) {
+        const Staged& staged = FStaged[renamed];
         std::filesystem::rename(QFile::encodeName(staged.part).toStdString(),
                                 QFile::encodeName(staged.target).toStdString(), error);
-        if (error) {
-            const QString relative = staged.relative;
-            // Files already renamed stay: each of them passed every check.
-            FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(i));
-            Fail(Failure::Replace, relative);
-            return;
-        }
-        ++FReplaced;
-        Log(staged.relative + QLatin1Char(' ') + FVersion);
+        if (error)
+            break;
+        FReplacedFiles << staged.relative;
+    }
+    // Synced before the log records the replacements.
+    std::set<QString> folders;
+    for (std::size_t i = 0; i < renamed; ++i)
+        folders.insert(QFileInfo(FStaged[i].target).absolutePath());
+    for (const QString& folder : folders)
+        if (!SyncFolder(folder))
+            Log(QStringLiteral("folder not synced: ") + folder);
+    for (std::size_t i = 0; i < renamed; ++i)
+        Log(FStaged[i].relative + QLatin1Char(' ') + FVersion);
+    if (renamed < FStaged.size()) {
+        const QString relative = FStaged[renamed].relative;
+        for (std::size_t i = renamed; i < FStaged.size(); ++i)
+            FNotReplacedFiles << FStaged[i].relative;
+        Log(QStringLiteral("replaced: ") + FReplacedFiles.join(QStringLiteral(", ")) +
+            QStringLiteral("; not replaced: ") + FNotReplacedFiles.join(QStringLiteral(", ")));
+        // Files already renamed stay: each of them passed every check.
+        FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(renamed));
+        Fail(Failure::Replace, relative);
+        return;
     }
     FStaged.clear();
     // A newer program is offered again at each start until it is installed.
@@ -237,10 +306,5 @@ void UpdateRun::RemoveParts() {
 }
 
 void UpdateRun::Log(const QString& text) const {
-    QDir().mkpath(QFileInfo(FPlaces.logFile).absolutePath());
-    QFile log(FPlaces.logFile);
-    if (!log.open(QIODevice::Append | QIODevice::Text))
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    log.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
+    AppendUpdateLog(FPlaces.logFile, text);
 }

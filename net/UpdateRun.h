@@ -4,7 +4,8 @@
 // whole update on any bad file line, skips files that already match, downloads the rest next to
 // their targets as "<name>.part" while hashing, checks size, SHA-256 and content, and only when
 // every file passed renames each over its target. A failure or Cancel removes the partial files
-// and replaces nothing. Nothing downloaded is ever run.
+// and replaces nothing; only a rename that fails after others succeeded leaves those in place,
+// and says which. Nothing downloaded is ever run.
 
 #include "net/ControlFile.h"
 #include "net/NetTimeouts.h"
@@ -15,22 +16,33 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 class BoundedFetch;
 class QNetworkAccessManager;
+
+// The bytes free for an unprivileged user on the file system that holds folder; nullopt when the
+// file system cannot tell. Asks the file system itself, so it needs no mount table.
+std::optional<qint64> FreeBytes(const QString& folder);
 
 struct UpdatePlaces {
     QString targetRoot;      // where updated files go: the data folder
     QStringList readFolders; // where the program reads them, in order
     QString logFile;
     QString recordFile;
+    std::function<std::optional<qint64>(const QString& folder)> freeBytes = &FreeBytes;
 };
 // DataRoot(), DataFileFolders(), log/WUPDATE.LOG, UpdateRecordPath().
 UpdatePlaces DefaultUpdatePlaces();
 
-// Removes "*.part" files a run that ended abruptly left in db/ and adaptadores/ below root.
+// Removes the "*.part" files a run that ended abruptly left in db/ and adaptadores/ below root,
+// with the side files SQLite may have made beside them.
 void RemoveStaleParts(const QString& targetRoot);
+
+// Appends a dated line to the update log.
+void AppendUpdateLog(const QString& logFile, const QString& text);
 
 class UpdateRun : public QObject {
     Q_OBJECT
@@ -52,7 +64,10 @@ public:
     Failure failure() const { return FFailure; }
     // The file concerned, or why the update was refused.
     QString Detail() const { return FDetail; }
-    int Replaced() const { return FReplaced; }
+    int Replaced() const { return static_cast<int>(FReplacedFiles.size()); }
+    // After a failed rename: the files replaced before it, and those left as they were.
+    QStringList ReplacedFiles() const { return FReplacedFiles; }
+    QStringList NotReplacedFiles() const { return FNotReplacedFiles; }
     // A program version the information file names and that is newer than the running one.
     QString NewerProgram() const { return FNewerProgram; }
     // The file being downloaded and its progress.
@@ -99,7 +114,8 @@ private:
     QCryptographicHash FHash{QCryptographicHash::Sha256};
     QString FCurrentFile;
     qint64 FCurrentTotal = 0;
-    int FReplaced = 0;
+    QStringList FReplacedFiles;
+    QStringList FNotReplacedFiles;
 };
 
 // The SHA-256 of a file in lower-case hex; empty when it cannot be read.

@@ -168,7 +168,8 @@ int RunMotrix3(
 
     const int code = terminated ? 0 : QApplication::exec();
     main.close();
-    restart.requested = main.RestartRequested();
+    // Told to end (SIGTERM), the program ends, whatever the update asked for.
+    restart.requested = !terminated && main.RestartRequested();
     SetTrafficMonitor(nullptr);
     Serial->SetTrafficSink(nullptr);
     return code;

@@ -40,7 +40,11 @@ void TfrmMotrix3::StartServerTraffic() {
     if (servers.update.isEmpty() && servers.notices.isEmpty())
         return;
     FNet = new QNetworkAccessManager(this);
-    if (!servers.update.isEmpty()) {
+    if (!servers.update.isEmpty() && !UpdateAddressAllowed(servers.update)) {
+        AppendUpdateLog(DefaultUpdatePlaces().logFile,
+                        QStringLiteral("refused: updates are taken over https only, not from ") +
+                            servers.update.toString());
+    } else if (!servers.update.isEmpty()) {
         FUpdateCheck = new UpdateCheck(*FNet, this);
         FControlUrl = ControlFileUrl(servers.update);
         connect(FUpdateCheck, &UpdateCheck::UpdateAvailable, this, [this] {

@@ -27,6 +27,16 @@ QString UpdateText(const char* key, int language) {
 
 QString UpdateOutcomeText(const UpdateRun& run, int language) {
     QStringList lines;
+    if (run.state() == UpdateRun::State::Failed && !run.ReplacedFiles().isEmpty()) {
+        const auto names = [](const QStringList& files) {
+            QStringList native;
+            for (const QString& file : files)
+                native << QDir::toNativeSeparators(file);
+            return native.join(QStringLiteral(", "));
+        };
+        return UpdateText("Falha.Parcial", language)
+            .arg(names(run.ReplacedFiles()), names(run.NotReplacedFiles()));
+    }
     if (run.state() == UpdateRun::State::Failed) {
         const char* key = nullptr;
         switch (run.failure()) {

@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QSignalSpy>
 
@@ -23,7 +22,9 @@ using testsupport::LocalHttpServer;
 
 namespace {
 
-const FetchBounds kShort{1000, 300, 1500, 1024 * 1024};
+// Bounds a loaded machine cannot miss on a local request; the cases that end at a bound end there
+// by the server's behaviour (a stall, a trickle, a full listen queue).
+const FetchBounds kShort{10000, 2000, 6000, 1024 * 1024};
 
 class Fetch : public ::testing::Test {
 protected:
@@ -56,7 +57,7 @@ TEST_F(Fetch, OnlyACompleteSuccessWithinTheBoundsCounts) {
         {"404", {404, "missing"}, false},
         {"500", {500, "error"}, false},
         {"stall", HttpAnswer(200, "x").Stall(), false},
-        {"trickle", HttpAnswer(200, QByteArray(400, 'x')).Trickle(20), false},
+        {"trickle", HttpAnswer(200, QByteArray(400, 'x')).Trickle(50), false},
         {"5 MiB", {200, big}, false},
         {"5 MiB without length", HttpAnswer(200, big).NoLength(), false},
         {"closed early", HttpAnswer(200, QByteArray(4000, 'x')).CloseEarly(), false},
@@ -71,6 +72,16 @@ TEST_F(Fetch, OnlyACompleteSuccessWithinTheBoundsCounts) {
         EXPECT_EQ(*result, c.ok) << c.name;
         EXPECT_EQ(body, c.ok ? c.answer.body : QByteArray()) << c.name;
     }
+}
+
+// Fewer bytes than the window's least in a window ends the request, long before the other
+// bounds would.
+TEST_F(Fetch, TooFewBytesInAWindowFail) {
+    server.Set(QStringLiteral("/slow"), HttpAnswer(200, QByteArray(4000, 'x')).Trickle(5));
+    FetchBounds bounds{10000, 5000, 600000, 1024 * 1024};
+    bounds.windowMs = 300;
+    bounds.windowMinBytes = 2000;
+    EXPECT_EQ(Run(server.Url(QStringLiteral("/slow")), bounds), std::optional(false));
 }
 
 TEST_F(Fetch, RefusedConnectionFails) {
@@ -118,11 +129,8 @@ TEST_F(Fetch, ConnectionThatNeverCompletesEndsAtTheConnectBound) {
     ASSERT_NE(queue.Port(), 0);
     QUrl url(QStringLiteral("http://127.0.0.1/x"));
     url.setPort(queue.Port());
-    QElapsedTimer clock;
-    clock.start();
-    EXPECT_EQ(Run(url, {300, 8000, 9000, 1024}), std::optional<bool>(false));
-    // Well before the inactivity bound and the deadline.
-    EXPECT_LT(clock.elapsed(), 4000);
+    // The other bounds lie far beyond the time Run waits: only the connect bound can end it.
+    EXPECT_EQ(Run(url, {300, 600000, 600000, 1024}), std::optional<bool>(false));
 }
 
 TEST_F(Fetch, RedirectsStayOnTheSameServer) {

@@ -2,6 +2,7 @@
 #include "net/ControlFile.h"
 #include "net/ServerAddresses.h"
 #include "net/UpdateRecord.h"
+#include "net/ui/UpdateTexts.h"
 
 #include "tests/common/LocalHttpServer.h"
 #include "tests/common/SpinUntil.h"
@@ -98,9 +99,11 @@ protected:
                   {root.path(), program.path()},
                   root.filePath(QStringLiteral("log/WUPDATE.LOG")),
                   root.filePath(QStringLiteral("applied-update.txt"))};
-        timeouts.check = {1000, 300, 2000, 1024 * 1024};
-        timeouts.downloadInactivityMs = 300;
-        timeouts.downloadBaseMs = 2000;
+        // Bounds a loaded machine cannot miss on a local request.
+        timeouts.check = {10000, 5000, 20000, 1024 * 1024};
+        timeouts.downloadConnectMs = 10000;
+        timeouts.downloadInactivityMs = 5000;
+        timeouts.downloadBaseMs = 20000;
     }
 
     QString Target(const QString& relative) const { return root.filePath(relative); }
@@ -129,6 +132,9 @@ protected:
         newerProgram = run.NewerProgram();
         failure = run.failure();
         detail = run.Detail();
+        replacedFiles = run.ReplacedFiles();
+        notReplacedFiles = run.NotReplacedFiles();
+        outcome = UpdateOutcomeText(run, 1);
         return run.state();
     }
 
@@ -142,6 +148,8 @@ protected:
     QString newerProgram;
     UpdateRun::Failure failure = UpdateRun::Failure::None;
     QString detail;
+    QStringList replacedFiles, notReplacedFiles;
+    QString outcome;
 };
 
 TEST_F(UpdateRunTest, ValidFilesReplaceTheirTargetsAndASecondRunDownloadsNothing) {
@@ -186,6 +194,13 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray obd = Png(7);
     const QByteArray empty = Database(scratch.filePath(QStringLiteral("empty.db")),
                                       {QStringLiteral("create table other(x)")}, false);
+    const QByteArray otherColumns = Database(
+        scratch.filePath(QStringLiteral("columns.db")),
+        {QStringLiteral("drop table montadoras"), QStringLiteral("create table montadoras(x)")},
+        true);
+    const QByteArray wal = Database(scratch.filePath(QStringLiteral("wal.db")),
+                                    {QStringLiteral("pragma journal_mode = wal")}, true);
+    ASSERT_EQ(wal.at(18), 2);
     const QByteArray notPng = "not a picture at all";
     const HttpAnswer early = HttpAnswer(200, newCatalogue).CloseEarly();
     struct Case {
@@ -218,6 +233,16 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         {"catalogue without its tables",
          Line("{db}catalogo.db", empty, "catalogo.db"),
          {200, empty},
+         Line("{adaptadores}obd.png", obd, "obd.png"),
+         {200, obd}},
+        {"catalogue with the right tables but other columns",
+         Line("{db}catalogo.db", otherColumns, "catalogo.db"),
+         {200, otherColumns},
+         Line("{adaptadores}obd.png", obd, "obd.png"),
+         {200, obd}},
+        {"catalogue in WAL mode",
+         Line("{db}catalogo.db", wal, "catalogo.db"),
+         {200, wal},
          Line("{adaptadores}obd.png", obd, "obd.png"),
          {200, obd}},
         {"picture that is none",
@@ -261,6 +286,8 @@ TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
         "file={db}motrix3 " + size + " " + hash + " obd.png\r\n",
         "file={adaptadores}sub/obd.png " + size + " " + hash + " obd.png\r\n",
         "file={adaptadores}run.sh " + size + " " + hash + " obd.png\r\n",
+        "file={adaptadores}.png " + size + " " + hash + " obd.png\r\n",
+        "file={adaptadores}.obd.png " + size + " " + hash + " obd.png\r\n",
         "file={adaptadores}obd.png " + size + " " + hash + " http://other.test/obd.png\r\n",
         "file={adaptadores}obd.png " + size + " " + hash + " //other.test/obd.png\r\n",
         "file={adaptadores}obd.png " + size + " " + hash + " https:obd.png\r\n",
@@ -331,6 +358,14 @@ TEST_F(UpdateRunTest, ARenameFailureKeepsTheFilesRenamedBefore) {
     EXPECT_EQ(Run(), UpdateRun::State::Failed);
     EXPECT_EQ(failure, UpdateRun::Failure::Replace);
     EXPECT_EQ(detail, QStringLiteral("adaptadores/obd.png"));
+    EXPECT_EQ(replacedFiles, QStringList{QStringLiteral("db/catalogo.db")});
+    EXPECT_EQ(notReplacedFiles, QStringList{QStringLiteral("adaptadores/obd.png")});
+    EXPECT_TRUE(outcome.contains(QStringLiteral("substituídos: db/catalogo.db.")))
+        << outcome.toStdString();
+    EXPECT_TRUE(outcome.contains(QStringLiteral("não substituídos: adaptadores/obd.png.")));
+    EXPECT_FALSE(outcome.contains(QStringLiteral("nenhum arquivo")));
+    EXPECT_TRUE(ReadAll(places.logFile)
+                    .contains("replaced: db/catalogo.db; not replaced: adaptadores/obd.png"));
     EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), newCatalogue);
     EXPECT_FALSE(QFile::exists(Target(QStringLiteral("adaptadores/obd.png.part"))));
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
@@ -349,13 +384,111 @@ TEST_F(UpdateRunTest, ANewerProgramIsOnlyNamed) {
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 3000100);
 }
 
+// The free space is asked of the file system itself; a machine that cannot tell does not stop
+// the update, one that tells too little does.
+TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
+    server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    ServeControl("newversion=3.0.1.0\r\n" + Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
+    const qint64 size = newCatalogue.size();
+    const struct {
+        const char* name;
+        std::optional<qint64> free;
+        UpdateRun::State state;
+    } cases[] = {
+        {"too small", size - 1, UpdateRun::State::Failed},
+        {"unknown", std::nullopt, UpdateRun::State::Finished},
+        {"enough", size, UpdateRun::State::Finished},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(Target(QStringLiteral("db/catalogo.db")), oldCatalogue);
+        QStringList asked;
+        places.freeBytes = [&](const QString& folder) {
+            asked << folder;
+            return c.free;
+        };
+        EXPECT_EQ(Run(), c.state);
+        EXPECT_EQ(asked, QStringList{Target(QStringLiteral("db"))});
+        if (c.state == UpdateRun::State::Failed) {
+            EXPECT_EQ(failure, UpdateRun::Failure::NoSpace);
+            EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), oldCatalogue);
+            EXPECT_EQ(server.Count(kFolder + QStringLiteral("catalogo.db")), 0);
+        } else {
+            EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), newCatalogue);
+        }
+    }
+    // The real query answers for a folder on any machine, mount table or not.
+    EXPECT_TRUE(FreeBytes(root.path()).has_value());
+}
+
+// Lines end in CR, LF or CR LF; the version itself is ended by a CR. A file that names nothing
+// to do is refused and not recorded, so the real update of that version still comes.
+TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
+    server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    const QByteArray file = Line("{db}catalogo.db", newCatalogue, "catalogo.db").chopped(2);
+    const struct {
+        const char* name;
+        QByteArray control;
+        bool inPlace; // the new catalogue is already the data folder's
+        UpdateRun::State state;
+        int replaced;
+    } cases[] = {
+        {"CR LF", "newversion=3.0.1.0\r\n" + file + "\r\n", false, UpdateRun::State::Finished, 1},
+        {"CR only", "newversion=3.0.1.0\r" + file + "\r", false, UpdateRun::State::Finished, 1},
+        {"CR after the version, then LF", "newversion=3.0.1.0\r\n" + file + "\n", false,
+         UpdateRun::State::Finished, 1},
+        {"LF only", "newversion=3.0.1.0\n" + file + "\n", false, UpdateRun::State::Failed, 0},
+        {"nothing to do", "newversion=3.0.1.0\rsomething=else\r", false, UpdateRun::State::Failed,
+         0},
+        {"every file in place", "newversion=3.0.1.0\r" + file + "\r", true,
+         UpdateRun::State::Finished, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(places.recordFile);
+        Write(Target(QStringLiteral("db/catalogo.db")), c.inPlace ? newCatalogue : oldCatalogue);
+        ServeControl(c.control);
+        EXPECT_EQ(Run(), c.state);
+        EXPECT_EQ(replaced, c.replaced);
+        EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))),
+                  c.state == UpdateRun::State::Finished ? newCatalogue : oldCatalogue);
+        if (c.state == UpdateRun::State::Failed) {
+            EXPECT_EQ(failure, UpdateRun::Failure::Refused);
+        }
+        EXPECT_EQ(ReadUpdateRecord(places.recordFile),
+                  c.state == UpdateRun::State::Finished ? 3000100 : 0);
+    }
+    EXPECT_TRUE(ReadAll(places.logFile).contains("failed: no file= and no program= line"));
+}
+
+// A file that trickles in ends at the window bound, long before its size at the lowest average
+// rate would.
+TEST_F(UpdateRunTest, ATricklingFileEndsItsDownload) {
+    const QByteArray slow = newCatalogue.left(4000);
+    server.Set(kFolder + QStringLiteral("catalogo.db"), HttpAnswer(200, slow).Trickle(5));
+    ServeControl("newversion=3.0.1.0\r\n" + Line("{db}catalogo.db", slow, "catalogo.db"));
+    timeouts.downloadBaseMs = 600000;
+    timeouts.downloadWindowMs = 300;
+    timeouts.downloadWindowMinBytes = 2000;
+    const auto before = Snapshot();
+    EXPECT_EQ(Run(), UpdateRun::State::Failed);
+    EXPECT_EQ(failure, UpdateRun::Failure::Download);
+    auto after = Snapshot();
+    after.remove(QStringLiteral("log/WUPDATE.LOG"));
+    EXPECT_EQ(after, before);
+}
+
 TEST(UpdateParts, StalePartsAreRemovedAtStart) {
     QTemporaryDir root;
     Write(root.filePath(QStringLiteral("db/catalogo.db.part")), "x");
+    Write(root.filePath(QStringLiteral("db/catalogo.db.part-wal")), "x");
+    Write(root.filePath(QStringLiteral("db/catalogo.db.part-shm")), "x");
     Write(root.filePath(QStringLiteral("adaptadores/obd.png.part")), "x");
     Write(root.filePath(QStringLiteral("adaptadores/obd.png")), "x");
     RemoveStaleParts(root.path());
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("db/catalogo.db.part"))));
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("db/catalogo.db.part-wal"))));
+    EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("db/catalogo.db.part-shm"))));
     EXPECT_FALSE(QFile::exists(root.filePath(QStringLiteral("adaptadores/obd.png.part"))));
     EXPECT_TRUE(QFile::exists(root.filePath(QStringLiteral("adaptadores/obd.png"))));
 }

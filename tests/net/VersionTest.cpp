@@ -78,6 +78,29 @@ TEST(ServerAddress, OnlyHttpAddressesWithAHost) {
               QStringLiteral("https://h.test/base/atualizacao/Motrix3/vlm.inf"));
 }
 
+// Updates over https; plain http only to a loopback IP literal.
+TEST(ServerAddress, UpdatesOverHttpsOrToLoopbackLiterals) {
+    const std::pair<const char*, bool> cases[] = {
+        {"https://updates.example.com", true},
+        {"https://127.0.0.1:8443", true},
+        {"http://127.0.0.1:8080", true},
+        {"http://127.8.9.10", true},
+        {"http://[::1]:8080/base", true},
+        {"http://updates.example.com", false},
+        {"http://localhost:8080", false},
+        {"http://127.0.0.1.example.com", false},
+        {"http://128.0.0.1", false},
+        {"http://10.0.0.1", false},
+        {"http://[::2]", false},
+        {"http://[::ffff:127.0.0.1]", false},
+    };
+    for (const auto& [text, allowed] : cases) {
+        const QUrl base = ServerBaseUrl(QString::fromLatin1(text));
+        ASSERT_FALSE(base.isEmpty()) << text;
+        EXPECT_EQ(UpdateAddressAllowed(base), allowed) << text;
+    }
+}
+
 TEST(ServerAddress, ReadFromTheConfigurationFile) {
     QTemporaryDir dir;
     const QString ini = dir.filePath(QStringLiteral("motrix3.ini"));

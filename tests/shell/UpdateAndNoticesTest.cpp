@@ -48,13 +48,15 @@ protected:
         CopyCatalogue();
         // The catalogue the server offers: the demo one with one table more.
         newCatalogue = MakeNewCatalogue();
-        timeouts.check = {1000, 300, 2000, 1024 * 1024};
-        timeouts.notice = {1000, 300, 2000, 64 * 1024};
+        // Bounds a loaded machine cannot miss on a local request.
+        timeouts.check = {10000, 5000, 20000, 1024 * 1024};
+        timeouts.notice = {10000, 5000, 20000, 64 * 1024};
         timeouts.noticeIntervalMs = 100;
         timeouts.offerRetryMs = 20;
         timeouts.popupShownMs = 60000;
-        timeouts.downloadInactivityMs = 300;
-        timeouts.downloadBaseMs = 5000;
+        timeouts.downloadConnectMs = 10000;
+        timeouts.downloadInactivityMs = 5000;
+        timeouts.downloadBaseMs = 20000;
     }
 
     QByteArray MakeNewCatalogue() {
@@ -76,11 +78,13 @@ protected:
     }
 
     void WriteIni(bool update, bool notices) {
+        WriteIni(update ? server.Base().toEncoded() : QByteArray(),
+                 notices ? server.Base().toEncoded() : QByteArray());
+    }
+    void WriteIni(const QByteArray& update, const QByteArray& notices) {
         QFile ini(home.filePath(QStringLiteral("motrix3.ini")));
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[UPDATE]\nURL=" + (update ? server.Base().toEncoded() : QByteArray()) +
-                  "\n[NOTICES]\nURL=" + (notices ? server.Base().toEncoded() : QByteArray()) +
-                  "\n");
+        ini.write("[UPDATE]\nURL=" + update + "\n[NOTICES]\nURL=" + notices + "\n");
     }
 
     void ServeUpdate(const QByteArray& catalogue, const HttpAnswer& answer) {
@@ -136,6 +140,24 @@ TEST_F(UpdateAndNotices, WithoutAddressesNothingIsRequested) {
         EXPECT_TRUE(presenter.messages.empty());
         window.reset();
     }
+}
+
+// Plain http is refused for updates unless the address is a loopback IP literal; notices may
+// use it.
+TEST_F(UpdateAndNotices, UpdatesOverPlainHttpToAHostNameAreRefusedAtTheCheck) {
+    const QByteArray byName = "http://localhost:" + QByteArray::number(server.Port());
+    WriteIni(byName, server.Base().toEncoded());
+    server.Set(kControlPath, "newversion=9.0.0.0\r\n");
+    server.Set(NoticePath(1234), R"({"result":["NOMESSAGE"]})");
+    ScriptedDialogPresenter presenter;
+    OpenWindow(1234);
+    ASSERT_TRUE(SpinUntil([this] { return server.requests.size() >= 1; }));
+    WaitForCheck();
+    EXPECT_EQ(server.Count(kControlPath), 0);
+    EXPECT_EQ(server.Count(NoticePath(1234)), server.requests.size());
+    EXPECT_TRUE(presenter.messages.empty());
+    const QByteArray log = ReadAll(home.filePath(QStringLiteral("log/WUPDATE.LOG")));
+    EXPECT_TRUE(log.contains("https only") && log.contains(byName)) << log.toStdString();
 }
 
 // Only "Sim" agrees: "Não" or a dialog closed without a button leave everything as it was.
