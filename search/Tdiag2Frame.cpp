@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -15,8 +16,45 @@ QFont LightFont(int pixels) {
     return f;
 }
 
+// Sizes a row for its text wrapped at the width the row has in the view, below its indentation.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), FView(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        int depth = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        QStyleOptionViewItem o(option);
+        // A valid rectangle: the style wraps only within one.
+        o.rect = QRect(0, 0, qMax(1, FView->viewport()->width() - depth * FView->indentation()),
+                       qMax(1, option.rect.height()));
+        return QStyledItemDelegate::sizeHint(o, index);
+    }
+
+private:
+    QTreeView* FView;
+};
+
+// Long lines wrap within the tree's width instead of being cut; the rows follow a new width.
+class WrappingTree : public QTreeWidget {
+public:
+    explicit WrappingTree(QWidget* parent) : QTreeWidget(parent) {
+        setWordWrap(true);
+        setTextElideMode(Qt::ElideNone);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setItemDelegate(new WrappingDelegate(this));
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTreeWidget::resizeEvent(event);
+        scheduleDelayedItemsLayout();
+    }
+};
+
 QTreeWidget* MakeTree(QWidget* parent, const char* name) {
-    auto* tree = new QTreeWidget(parent);
+    auto* tree = new WrappingTree(parent);
     tree->setObjectName(QString::fromLatin1(name));
     tree->setHeaderHidden(true);
     tree->setFrameShape(QFrame::NoFrame);
