@@ -1,5 +1,6 @@
 #include "search/Tdiag2Frame.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
@@ -36,7 +37,8 @@ private:
     QTreeView* FView;
 };
 
-// Long lines wrap within the tree's width instead of being cut; the rows follow a new width.
+// Long lines wrap within the tree's width instead of being cut; the rows follow a new width,
+// also the one a vertical scroll bar leaves.
 class WrappingTree : public QTreeWidget {
 public:
     explicit WrappingTree(QWidget* parent) : QTreeWidget(parent) {
@@ -47,9 +49,10 @@ public:
     }
 
 protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QTreeWidget::resizeEvent(event);
-        scheduleDelayedItemsLayout();
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            scheduleDelayedItemsLayout();
+        return QTreeWidget::viewportEvent(event);
     }
 };
 
