@@ -430,6 +430,7 @@ TEST_P(CancelShown, UntilThePortIsClosed) {
     StartScanner(std::move(s));
     searchTimeouts.ProgrammeBoundMs = 60000;
     searchTimeouts.VersionMs = 60000;
+    searchTimeouts.ListenBoundMs = 60000;
     OpenSearch(Polo());
     ASSERT_TRUE(SpinUntil([&] { return CountRequests(GetParam().request) == 1; })) << Said();
     const auto later = [this] {
