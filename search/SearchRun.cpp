@@ -192,16 +192,16 @@ SearchRun::Listening SearchRun::Listen(const SystemPlan& p) {
     FFrame.Falhas.Clear();
     FKeepAlive.SetEnabled(true);
     FKeepAlive.Reset();
+    // Both bounds count from the start of listening: the report's only while nothing came, the
+    // whole listening's in every state.
     QElapsedTimer own;
     own.start();
-    QElapsedTimer sinceLink;
-    bool linkSeen = false;
     for (;;) {
         if (Cancelled() || !FSerial.Connected())
             break;
         if (!l.answered && own.elapsed() > static_cast<qint64>(FTimeouts.ReportSec * 1000))
             break;
-        if (linkSeen && sinceLink.elapsed() > FTimeouts.ListenBoundMs) {
+        if (own.elapsed() > FTimeouts.ListenBoundMs) {
             const int idx = p.idx;
             Post([idx](SearchView& v) { v.PanelNoteLine(idx, PanelNote::NoAnswer); });
             break;
@@ -212,10 +212,7 @@ SearchRun::Listening SearchRun::Listen(const SystemPlan& p) {
             if (FSerial.ReadFrame(FFrame.Frame, FTimeouts.FrameHeadMs, FTimeouts.FrameTailMs) &&
                 FFrame.Parse()) {
                 FKeepAlive.Reset();
-                const bool first = !linkSeen;
-                ended = HandleFrame(p, l, linkSeen);
-                if (first && linkSeen)
-                    sinceLink.start();
+                ended = HandleFrame(p, l);
             }
             FSerial.Unlock();
         }
@@ -235,14 +232,13 @@ SearchRun::Listening SearchRun::Listen(const SystemPlan& p) {
 }
 
 // True when listening ends with this frame.
-bool SearchRun::HandleFrame(const SystemPlan& p, Listening& l, bool& linkSeen) {
+bool SearchRun::HandleFrame(const SystemPlan& p, Listening& l) {
     if (FFrame.Ack())
         return false;
     const int idx = p.idx;
     switch (FFrame.cmd()) {
     case ansLinkActive:
         l.answered = true;
-        linkSeen = true;
         Post([idx](SearchView& v) { v.ProgressStep(idx); });
         WriteRequest(FSerial, FFrame, reqReadEcuId);
         return false;

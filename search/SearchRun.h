@@ -84,7 +84,7 @@ private:
     SearchEnd Search(StepChannel& ch);
     Outcome SearchSystem(StepChannel& ch, const SystemPlan& p);
     Listening Listen(const SystemPlan& p);
-    bool HandleFrame(const SystemPlan& p, Listening& l, bool& linkSeen);
+    bool HandleFrame(const SystemPlan& p, Listening& l);
     void Post(std::function<void(SearchView&)> call);
 
     TSerial& FSerial;

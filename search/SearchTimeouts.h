@@ -20,7 +20,7 @@ struct SearchTimeouts {
     int LinkReadMs = 10000;       // each read while the link request's acknowledgement is awaited
     int LinkAckBoundMs = 10000;
     double ReportSec = 10.0;     // the control unit must report this soon after listening starts
-    int ListenBoundMs = 60000;   // the whole listening
+    int ListenBoundMs = 60000;   // the whole listening, in every state
     int FrameHeadMs = 50;        // listening: each turn's wait for a frame to begin
     int FrameTailMs = 3000;      // the rest of a frame once it began
     int SliceMs = 100;           // every other wait is spent in slices of this, checking Cancel

@@ -1,9 +1,11 @@
 #include "search/Tdiag2Frame.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -15,8 +17,47 @@ QFont LightFont(int pixels) {
     return f;
 }
 
+// Sizes a row for its text wrapped at the width the row has in the view, below its indentation.
+class WrappingDelegate : public QStyledItemDelegate {
+public:
+    explicit WrappingDelegate(QTreeView* view) : QStyledItemDelegate(view), FView(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        int depth = 0;
+        for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+            ++depth;
+        QStyleOptionViewItem o(option);
+        // A valid rectangle: the style wraps only within one.
+        o.rect = QRect(0, 0, qMax(1, FView->viewport()->width() - depth * FView->indentation()),
+                       qMax(1, option.rect.height()));
+        return QStyledItemDelegate::sizeHint(o, index);
+    }
+
+private:
+    QTreeView* FView;
+};
+
+// Long lines wrap within the tree's width instead of being cut; the rows follow a new width,
+// also the one a vertical scroll bar leaves.
+class WrappingTree : public QTreeWidget {
+public:
+    explicit WrappingTree(QWidget* parent) : QTreeWidget(parent) {
+        setWordWrap(true);
+        setTextElideMode(Qt::ElideNone);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setItemDelegate(new WrappingDelegate(this));
+    }
+
+protected:
+    bool viewportEvent(QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            scheduleDelayedItemsLayout();
+        return QTreeWidget::viewportEvent(event);
+    }
+};
+
 QTreeWidget* MakeTree(QWidget* parent, const char* name) {
-    auto* tree = new QTreeWidget(parent);
+    auto* tree = new WrappingTree(parent);
     tree->setObjectName(QString::fromLatin1(name));
     tree->setHeaderHidden(true);
     tree->setFrameShape(QFrame::NoFrame);

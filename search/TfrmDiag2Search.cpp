@@ -170,9 +170,10 @@ void TfrmDiag2::LinkLost() {
 
 void TfrmDiag2::Finished(SearchEnd end) {
     FState = State::Ended;
-    frmDiagStatus->hide();
+    // The progress window, "Cancelando ...." after a Cancel, goes only once the port is closed.
     if (FSerial.Connected())
         FSerial.Close();
+    frmDiagStatus->hide();
     ReleaseHold();
     if (FCloseRequested) {
         CloseScreen();

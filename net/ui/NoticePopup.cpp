@@ -6,6 +6,7 @@
 #include <QPropertyAnimation>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 NoticePopup::NoticePopup(const QString& richText, int number, int count, int shownMs,
@@ -37,7 +38,20 @@ NoticePopup::NoticePopup(const QString& richText, int number, int count, int sho
     lblText->setOpenExternalLinks(false);
     lblText->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     lblText->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(lblCaption);
+    // The notice stays until its display time runs out or the user closes it here.
+    btnClose = new QToolButton(this);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setText(QStringLiteral("\u00D7"));
+    btnClose->setAutoRaise(true);
+    btnClose->setFocusPolicy(Qt::NoFocus);
+    btnClose->setCursor(Qt::PointingHandCursor);
+    btnClose->setStyleSheet(QStringLiteral("color: grey; font-size: 18px;"));
+    connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->addWidget(lblCaption, 1);
+    top->addWidget(btnClose, 0, Qt::AlignTop);
+    layout->addLayout(top);
     layout->addWidget(lblText, 1);
     connect(lblText, &QLabel::linkActivated, this, &NoticePopup::LinkClicked);
     setMinimumSize(300, 100);

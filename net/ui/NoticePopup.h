@@ -1,11 +1,13 @@
 #pragma once
 
 // A server notice at the lower right of the screen: frameless, on top, never taking the focus,
-// fading in, gone after its display time. Links are handed to LinkClicked, never opened here.
+// fading in, gone after its display time or when the user closes it. Links are handed to
+// LinkClicked, never opened here.
 
 #include <QWidget>
 
 class QLabel;
+class QToolButton;
 
 class NoticePopup : public QWidget {
     Q_OBJECT
@@ -19,6 +21,7 @@ public:
 
     QLabel* lblCaption = nullptr;
     QLabel* lblText = nullptr;
+    QToolButton* btnClose = nullptr;
 
 Q_SIGNALS:
     void LinkClicked(const QString& href);

@@ -413,6 +413,56 @@ TEST_F(SearchFixture, CancelWhileListeningKeepsTheResults) {
     EXPECT_FALSE(search->isHidden());
 }
 
+// Cancel while the programme loads, while the version is read or while listening: the progress
+// window stays up, captioned "Cancelando ....", until the search has stopped and closed the port,
+// then goes; no request of a later step goes out.
+struct CancelCase {
+    const char* name;
+    sim::FaultRule rule;
+    int request; // Cancel once this request went out
+};
+
+class CancelShown : public SearchFixture, public ::testing::WithParamInterface<CancelCase> {};
+
+TEST_P(CancelShown, UntilThePortIsClosed) {
+    sim::Scenario s;
+    s.faultRules = {GetParam().rule};
+    StartScanner(std::move(s));
+    searchTimeouts.ProgrammeBoundMs = 60000;
+    searchTimeouts.VersionMs = 60000;
+    searchTimeouts.ListenBoundMs = 60000;
+    OpenSearch(Polo());
+    ASSERT_TRUE(SpinUntil([&] { return CountRequests(GetParam().request) == 1; })) << Said();
+    const auto later = [this] {
+        return CountRequests(reqVersion) + CountRequests(reqSelectModel) +
+               CountRequests(reqStartLink) + CountRequests(reqReset);
+    };
+    const int before = later();
+    search->frmDiagStatus->btnCancela->click();
+    bool shownWhileOpen = true;
+    ASSERT_TRUE(SpinUntil([&] {
+        if (!serial.Connected())
+            return true;
+        shownWhileOpen =
+            shownWhileOpen && search->frmDiagStatus->isVisible() &&
+            search->frmDiagStatus->btnCancela->text() == QStringLiteral("Cancelando ....");
+        return false;
+    })) << Said();
+    EXPECT_TRUE(shownWhileOpen);
+    ASSERT_TRUE(Ended()) << Said();
+    EXPECT_FALSE(search->frmDiagStatus->isVisible());
+    EXPECT_EQ(later(), before) << Said();
+}
+
+const CancelCase kCancelCases[] = {
+    {"WhileTheProgrammeLoads", Silence(reqFileRun, 0, 1), reqFileRun},
+    {"DuringTheVersionRead", Silence(reqVersion), reqVersion},
+    {"WhileListening", EndlessFaults(), reqReadFaults},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, CancelShown, ::testing::ValuesIn(kCancelCases),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 TEST_F(SearchFixture, CancelDuringAWaitEndsWithinASlice) {
     sim::Scenario s;
     s.faultRules = {Silence(reqVersion)};
@@ -606,15 +656,33 @@ const BoundCase kBoundCases[] = {
 INSTANTIATE_TEST_SUITE_P(Search, Bounds, ::testing::ValuesIn(kBoundCases),
                          [](const auto& p) { return std::string(p.param.name); });
 
-TEST_F(SearchFixture, ListeningBoundEndsASystemThatNeverFinishes) {
+// A control unit that answers probes but never ends its faults, whether its link became active
+// or it only sent its identity, ends its system at the listening bound.
+struct ListenBoundCase {
+    const char* name;
+    std::function<void(sim::Scenario&)> setUp;
+};
+
+class ListeningBound : public SearchFixture,
+                       public ::testing::WithParamInterface<ListenBoundCase> {};
+
+TEST_P(ListeningBound, EndsASystemThatNeverFinishes) {
     sim::Scenario s;
-    s.faultRules = {Silence(reqReadFaults)};
+    GetParam().setUp(s);
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
     EXPECT_TRUE(Answered(0));
     EXPECT_TRUE(Lines(0).contains(SText("SEM_RESPOSTA"))) << Said();
     EXPECT_TRUE(FaultTree(0).isEmpty());
 }
+
+const ListenBoundCase kListenBoundCases[] = {
+    {"FaultsNeverEnd", [](sim::Scenario& s) { s.faultRules = {Silence(reqReadFaults)}; }},
+    {"IdentityWithoutLink", [](sim::Scenario& s) { s.linkAnswer = ansEcuId; }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Search, ListeningBound, ::testing::ValuesIn(kListenBoundCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SearchFixture, FailedResetAfterASystemEndsTheSearchAndKeepsThePanels) {
     sim::Scenario s;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -227,6 +228,21 @@ TEST(NoticeWindow, LowerRightOnTopWithoutFocusThenGone) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return popup.isNull();
     }));
+}
+
+// The user may close a notice before its display time runs out.
+TEST(NoticeWindow, CloseButtonClosesItAtOnce) {
+    QPointer<NoticePopup> popup =
+        new NoticePopup(QStringLiteral("<b>VLM</b><br><br>x"), 1, 1, 600000);
+    popup->Popup();
+    auto* close = popup->findChild<QAbstractButton*>(QStringLiteral("btnClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisible());
+    EXPECT_TRUE(popup->rect().contains(close->geometry()));
+    close->click();
+    EXPECT_FALSE(popup->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(popup.isNull());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "data/TDiagFLX.h"
 #include "link/TFrame.h"
 #include "recorder/TgraficoFrame.h"
+#include "recorder/viewer/MiddleElidedLabel.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "tools/recgen/RecordingGenerator.h"
 #include "ui/VisualStyles.h"
@@ -18,6 +19,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -697,6 +699,48 @@ TEST_F(ViewerTest, TheWheelScrollsTheTilesByOneIncrement) {
     for (int i = 0; i < 100; ++i)
         wheel(v->ScrollBox->viewport(), -120);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// The name label gives the recording's file name and vehicle whole when there is room; in a
+// narrow window it stays inside the bar, with the whole name as its tooltip.
+TEST_F(ViewerTest, TheRecordingsNameStaysReadableInANarrowWindow) {
+    const struct {
+        int width;
+        bool elided;
+    } cases[] = {{800, true}, {2400, false}};
+    for (const auto& c : cases) {
+        auto v = Viewer(Write(QStringLiteral("GRAVACAO_ONIX_MOTOR_FALHANDO_EM_MARCHA_LENTA"),
+                              Config({1, kNone, kNone, kNone, kNone, kNone, kNone, kNone}),
+                              StaggeredData()));
+        v->lblSistema->setText(QFileInfo(v->VLMFile).fileName() + QStringLiteral("  "));
+        ASSERT_TRUE(v->FormShow());
+        v->setWindowState(Qt::WindowNoState);
+        v->show();
+        v->resize(c.width, 700);
+        QApplication::processEvents();
+        ASSERT_EQ(v->width(), c.width);
+        QLabel* name = v->lblSistema;
+        const QString whole = name->text();
+        EXPECT_TRUE(whole.startsWith(QStringLiteral("GRAVACAO_ONIX_"))) << c.width;
+        EXPECT_TRUE(whole.endsWith(QStringLiteral("IAW 4AF"))) << c.width;
+        const QRect inWindow(name->mapTo(v.get(), QPoint(0, 0)), name->size());
+        EXPECT_TRUE(v->rect().contains(inWindow)) << c.width;
+        EXPECT_GT(name->width(), c.width / 3) << c.width;
+        name->grab();
+        EXPECT_EQ(name->toolTip(), c.elided ? whole : QString()) << c.width;
+        // Elided in the middle: the file name's beginning and the system's end stay.
+        const auto* elided = dynamic_cast<const MiddleElidedLabel*>(name);
+        ASSERT_NE(elided, nullptr);
+        const QString shown = elided->ShownText();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width());
+        if (c.elided) {
+            EXPECT_TRUE(shown.startsWith(QStringLiteral("GRAVACAO"))) << shown.toStdString();
+            EXPECT_TRUE(shown.endsWith(QStringLiteral("4AF"))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+        } else {
+            EXPECT_EQ(shown, whole);
+        }
+    }
 }
 
 } // namespace

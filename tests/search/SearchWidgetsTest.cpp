@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTreeWidget>
 
@@ -126,4 +128,42 @@ TEST(Diag2FrameTest, ButtonPostsItsIndexAndTreeFollowsTheWidth) {
     EXPECT_EQ(f.TV->width(), 321);
 }
 
+// Lines longer than a tree's width wrap onto rows of their own height, in both trees, at the
+// panel widths of a 1366 px and of a wider screen, also when the panel narrows after the lines
+// came; a panel full of lines scrolls inside its height.
+TEST(Diag2FrameTest, LongLinesWrapWithinTheTrees) {
+    const QString line = QString::fromUtf8("Atenção, sistema não suportado na busca automática !");
+    // The first line under the tree's root shows whole on a row of its own height.
+    const auto expectWrapped = [](QTreeWidget* tree, int width) {
+        QCoreApplication::processEvents();
+        const QTreeWidgetItem* item = tree->topLevelItem(0)->child(0);
+        const QRect cell = tree->visualItemRect(item);
+        // Some room for the style's text margins.
+        const QRect need = tree->fontMetrics().boundingRect(QRect(0, 0, cell.width() - 12, 10000),
+                                                            Qt::TextWordWrap, item->text(0));
+        EXPECT_GT(need.height(), tree->fontMetrics().height()) << width; // does wrap
+        EXPECT_GE(cell.height(), need.height()) << width;
+        EXPECT_LE(cell.right(), tree->viewport()->width()) << width;
+        EXPECT_EQ(tree->horizontalScrollBar()->maximum(), 0) << width;
+    };
+    for (const int width : {1316, 1135}) {
+        Tdiag2Frame f;
+        f.resize(2400, Tdiag2Frame::kDesignHeight);
+        f.show();
+        f.sInit(QStringLiteral("Injeção"));
+        f.sAdd(line);
+        f.fInit(1);
+        f.fAdd(QStringLiteral("P0301"), line + QLatin1Char(' ') + line);
+        QCoreApplication::processEvents();
+        f.resize(width, Tdiag2Frame::kDesignHeight);
+        expectWrapped(f.TV, width);
+        expectWrapped(f.TVF, width);
+        for (int i = 0; i < 6; ++i)
+            f.sAdd(line);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.height(), Tdiag2Frame::kDesignHeight);
+        EXPECT_GT(f.TV->verticalScrollBar()->maximum(), 0);
+        expectWrapped(f.TV, width);
+    }
+}
 } // namespace
