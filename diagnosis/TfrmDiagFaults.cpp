@@ -13,7 +13,6 @@
 #include "session/SessionSteps.h"
 
 #include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
@@ -123,13 +122,12 @@ void TfrmDiag::ExchangeWithoutReader(std::uint8_t request) {
         if (auto m = TakeScannerMessage(FSerial, FFrame)) {
             // As for the reader: no lock while the message is up.
             FSerial.Unlock();
-            QElapsedTimer shown;
-            shown.start();
+            const qint64 left = bound.remainingTime();
             if (m->cmd == ansRemoveMessages)
                 RemoveDiagMessages();
             else
                 ProcessDiagMessages(*m);
-            bound = QDeadlineTimer(bound.remainingTime() + shown.elapsed());
+            bound = QDeadlineTimer(left);
             if (!DiagMsgForm)
                 ShowFaultWait();
             if (!FSerial.WaitForLock(Timeouts.LockMs)) {
