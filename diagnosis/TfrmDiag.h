@@ -167,6 +167,9 @@ private:
     bool ClearFaultTable();
     bool WriteUnderLock(std::uint8_t cmd);
     void FaultAnswerOverdue();
+    void NoFaultAnswer(const char* key);
+    void ShowFaultWait();
+    void ExchangeWithoutReader(std::uint8_t request);
     void EndSession();
     void LaunchTest(bool atuador);
 

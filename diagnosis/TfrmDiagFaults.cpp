@@ -5,9 +5,14 @@
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "link/FrameCommands.h"
+#include "link/FrameFormat.h"
+#include "link/ResponsiveWait.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "session/ScannerMessages.h"
+#include "session/SessionSteps.h"
 
+#include <QDeadlineTimer>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
@@ -37,18 +42,27 @@ bool TfrmDiag::WriteUnderLock(std::uint8_t cmd) {
     return ok;
 }
 
-void TfrmDiag::btnFalhasClick() {
-    if (FState != State::Running)
-        return;
+void TfrmDiag::ShowFaultWait() {
     TiraMsg();
     DiagMsgForm =
         ShowMessageForm(QStringLiteral("Atenção"), QStringLiteral("Aguarde..."), mtInformation);
     if (DiagMsgForm)
         DiagMsgForm->show();
+}
+
+void TfrmDiag::btnFalhasClick() {
+    if (FState != State::Running)
+        return;
+    ShowFaultWait();
     if (DM2 != nullptr)
         DM2->GravaLog(id_montadora, id_grupomodelo, id_modelo, id_sistema, flFalhasLidas,
                       QString());
     LVFalhas->clear();
+    if (!ReaderRunning()) {
+        DesabilitaBotoes();
+        ExchangeWithoutReader(reqReadFaults);
+        return;
+    }
     // The fault table is emptied under the lock, with the request: the reader parses into it.
     WriteUnderLock(reqReadFaults);
     DesabilitaBotoes();
@@ -62,15 +76,87 @@ void TfrmDiag::btnApagaFalhasClick() {
         DM2->GravaLog(id_montadora, id_grupomodelo, id_modelo, id_sistema, flFalhasApagadas,
                       QString());
     LVFalhas->clear();
-    WriteUnderLock(reqClearFaults);
+    if (ReaderRunning()) {
+        WriteUnderLock(reqClearFaults);
+    } else {
+        ShowFaultWait();
+        ExchangeWithoutReader(reqClearFaults);
+    }
     LVFalhas->setFocus();
 }
 
 // No fault answer came (or no reader is left to take it): the user gets the screen back.
 void TfrmDiag::FaultAnswerOverdue() {
+    NoFaultAnswer("SEM_FALHAS_RESPOSTA");
+}
+
+void TfrmDiag::NoFaultAnswer(const char* key) {
     TiraMsg();
-    MessageDlgEx(Text("IDS_0"), Text("SEM_FALHAS_RESPOSTA"), mtInformation, {Text("IDS_2")}, 0, 0);
+    MessageDlgEx(Text("IDS_0"), Text(key), mtInformation, {Text("IDS_2")}, 0, 0);
     HabilitaBotoes();
+}
+
+// After "generic protocol not found" no reader is left to take the answer, and one started again
+// would send keep-alive probes, after which the scanner drops the port. So the request reads its
+// own answer here, behind the wait window, under the channel lock and within the fault answer's
+// bound; the time the user spends on a scanner message does not count against it.
+void TfrmDiag::ExchangeWithoutReader(std::uint8_t request) {
+    const bool read = request == reqReadFaults;
+    const char* silence = read ? "SEM_FALHAS_RESPOSTA" : "SEM_RESPOSTA";
+    if (!FSerial.WaitForLock(Timeouts.LockMs)) {
+        NoFaultAnswer(silence);
+        return;
+    }
+    FFrame.Falhas.Clear();
+    if (!WriteRequest(FSerial, FFrame, request)) {
+        FSerial.Unlock();
+        NoFaultAnswer(silence);
+        return;
+    }
+    QDeadlineTimer bound(Timeouts.FaultAnswerBoundMs);
+    while (!bound.hasExpired() && FSerial.Connected()) {
+        FFrame.SetFrameSize(static_cast<int>(frameformat::kReceiveBuffer));
+        if (!ReadFrameResponsive(FSerial, FFrame.Frame, static_cast<int>(bound.remainingTime())) ||
+            !FFrame.Parse())
+            continue;
+        if (auto m = TakeScannerMessage(FSerial, FFrame)) {
+            // As for the reader: no lock while the message is up.
+            FSerial.Unlock();
+            const qint64 left = bound.remainingTime();
+            if (m->cmd == ansRemoveMessages)
+                RemoveDiagMessages();
+            else
+                ProcessDiagMessages(*m);
+            bound = QDeadlineTimer(left);
+            if (!DiagMsgForm)
+                ShowFaultWait();
+            if (!FSerial.WaitForLock(Timeouts.LockMs)) {
+                NoFaultAnswer(silence);
+                return;
+            }
+            continue;
+        }
+        if (FFrame.Ack())
+            continue;
+        const std::uint8_t cmd = FFrame.cmd();
+        if (cmd == (read ? ansFaultsDone : ansFaultsCleared)) {
+            FSerial.Unlock();
+            if (read) {
+                MostraFalhas();
+            } else {
+                TiraMsg();
+                FimApagaFalhas();
+            }
+            return;
+        }
+        if (cmd == ansRequestUnavailable) {
+            FSerial.Unlock();
+            ProtocolDialog(cmd);
+            return;
+        }
+    }
+    FSerial.Unlock();
+    NoFaultAnswer(silence);
 }
 
 void TfrmDiag::FimApagaFalhas() {

@@ -91,6 +91,9 @@ bool TfrmDiag::HandleStepFailure(StepResult r) {
     case StepResult::Cancelled:
         FailureExit(Text("SEM_RESPOSTA"));
         return true;
+    case StepResult::Busy:
+        FailureExit(Text("SEM_OCUPADO"));
+        return true;
     default:
         return false;
     }
@@ -132,9 +135,11 @@ void TfrmDiag::tmrInitTimer() {
     if (HandleStepFailure(r))
         return;
 
-    // Without an identity answer the gate would judge an earlier scanner's values.
+    // Without an identity answer the gate judges what the codec holds from an earlier
+    // identification (type 0 passes) and the start goes on: its later steps are bounded and end
+    // it if the scanner is really gone.
     r = IdentifyScanner(ch, Timeouts.IdentifyMs);
-    if (HandleStepFailure(r))
+    if (r != StepResult::NoAnswer && HandleStepFailure(r))
         return;
     if (FirmwareTooOld(FFrame.TipoEquipamento(), FFrame.VersaoFirmware())) {
         FailureExit(Text("IDS_127"));

@@ -145,7 +145,7 @@ StepResult ReadVersion(StepChannel& ch, int ms, int busyPauseMs, int boundMs) {
         if (ch.frame.cmd() == ansBusy)
             ch.pause(busyPauseMs);
     } while (t.elapsed() < boundMs);
-    return Ended(ch, StepResult::NoAnswer);
+    return Ended(ch, ch.frame.cmd() == ansBusy ? StepResult::Busy : StepResult::NoAnswer);
 }
 
 StepResult SelectModel(StepChannel& ch, std::uint16_t codigoModeloDiag, int ms, int tries) {

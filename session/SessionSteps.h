@@ -19,6 +19,7 @@ enum class StepResult {
     Refused,      // the scanner refused (programme 0x5A, model 0xFD)
     BuildFailed,  // the request cannot be built from its inputs; nothing was sent
     AdapterError, // the adapter programming was answered with 0xFF
+    Busy,         // the scanner kept answering that it is busy until the bound
 };
 
 // Sets the codec's command, builds the request and writes it. False, writing nothing, when the
@@ -46,7 +47,8 @@ StepResult LoadProgramme(StepChannel& ch, int id_sistema, int ackMs, int loadMs,
 QByteArray ProgrammeFileName(int id_sistema);
 
 // Reads the programme's version. Ok after a version answer or after one silent read (the
-// version then stays empty); NoAnswer when other frames keep arriving past boundMs.
+// version then stays empty); Busy when the last of the answers that kept arriving past boundMs
+// said the scanner is busy, NoAnswer when it was any other frame.
 StepResult ReadVersion(StepChannel& ch, int ms, int busyPauseMs, int boundMs);
 
 // Selects the vehicle model; the request is repeated after anything but an answer, `tries`

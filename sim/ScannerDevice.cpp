@@ -322,7 +322,8 @@ std::vector<SimOutput> ScannerDevice::Answer(std::uint8_t cmd,
     default:
         break;
     }
-    if (!state_.linkActive) {
+    const auto& served = scenario_.servedWithoutLink;
+    if (!state_.linkActive && std::find(served.begin(), served.end(), cmd) == served.end()) {
         transcript_.AddEvent("request " + Hex(cmd) + " without an active link");
         return {FrameOf(0x3E, WithModel())};
     }

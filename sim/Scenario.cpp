@@ -668,6 +668,7 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
               "refusedActuators",
               "refusedAdjustments",
               "unavailableRequests",
+              "servedWithoutLink",
               "answerDelayMs",
               "paced",
               "faultRules",
@@ -721,6 +722,7 @@ std::optional<Scenario> ScenarioFromJson(const QByteArray& json, const QString& 
     }
     if (!top.Codes("validParams", s.validParams) ||
         !top.Codes("unavailableRequests", s.unavailableRequests) ||
+        !top.Codes("servedWithoutLink", s.servedWithoutLink) ||
         !top.Codes("refusedActuators", s.refusedActuators) ||
         !top.Codes("refusedAdjustments", s.refusedAdjustments) ||
         !top.Codes("refusedParameters", s.refusedParameters))

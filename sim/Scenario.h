@@ -239,6 +239,9 @@ struct Scenario {
     std::vector<std::uint16_t> refusedAdjustments;
     // Requests answered with 0x3E (request unavailable) instead of their answer, link or not.
     std::vector<std::uint8_t> unavailableRequests;
+    // Requests answered as on an active link even when the link is not up: a scanner that still
+    // reads the control unit's faults after its link answer 0x3D.
+    std::vector<std::uint8_t> servedWithoutLink;
 
     // Per system code (JSON "systems": {"<code>": {...}}).
     std::map<std::uint16_t, SimSystem> systems;

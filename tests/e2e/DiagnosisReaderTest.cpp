@@ -395,6 +395,114 @@ TEST_F(DiagnosisFixture, ClearedAndEmptyFaultListsAndAReadWithoutEnd) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// After "generic protocol not found" the screen stays without a reader: its fault requests read
+// their own answers, and send no keep-alive probe meanwhile.
+
+struct NoReaderCase {
+    const char* name;
+    bool clear;                       // the clear button, else the read button
+    std::vector<std::uint8_t> served; // requests the scanner still answers without the link
+    bool silent;                      // the request gets no answer at all
+    const char* rowCode;              // the list's first row afterwards, or none
+    const char* rowText;              // its description's text key, or a plain text
+    const char* message;              // the one message shown, or none
+    bool scannerMessage = false;      // a scanner message with two buttons comes first
+};
+
+void PrintTo(const NoReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FaultsWithoutReader : public DiagnosisFixture,
+                            public ::testing::WithParamInterface<NoReaderCase> {};
+
+TEST_P(FaultsWithoutReader, ReadTheirOwnAnswer) {
+    const NoReaderCase& c = GetParam();
+    sim::Scenario s;
+    s.linkAnswer = ansProtocolNotFound;
+    s.servedWithoutLink = c.served;
+    s.faults = {Packed(0, 4, 0x00)};
+    if (c.scannerMessage) {
+        // Sent right after the reset that follows 0x3D, so it waits in the queue for the read.
+        sim::SimReaction r;
+        r.request = reqReset;
+        r.nth = 2;
+        r.message = Message(ansMessage, 0, 1, 10, 11);
+        s.reactions = {r};
+        presenter.buttons = {1, 2}; // the dialog of 0x3D, then the message's second button
+    }
+    StartScanner(s);
+    Open();
+    ASSERT_TRUE(SpinUntil([this] {
+        return presenter.Said(Text("IDS_137")) && ControlsEnabled(*screen) &&
+               !screen->ReaderRunning();
+    })) << Said();
+    if (c.silent)
+        scanner->AddFaultRule(
+            {c.clear ? reqClearFaults : reqReadFaults, Action::Silence, 0, -1, 0});
+    const auto shown = [this](const char* key) { return presenter.Said(Text(key)); };
+    const char* others[] = {"SEM_FALHAS_RESPOSTA", "SEM_RESPOSTA", "IDS_136"};
+
+    if (c.clear)
+        screen->btnApagaFalhasClick();
+    else
+        screen->btnFalhasClick();
+    ASSERT_TRUE(SpinUntil([&] {
+        if (c.message != nullptr)
+            return shown(c.message);
+        return screen->LVFalhas->topLevelItemCount() > 0 ||
+               std::any_of(std::begin(others), std::end(others), shown);
+    })) << Said();
+
+    if (c.rowCode != nullptr) {
+        ASSERT_GT(screen->LVFalhas->topLevelItemCount(), 0) << Said();
+        EXPECT_EQ(screen->LVFalhas->topLevelItem(0)->text(0), QString::fromUtf8(c.rowCode));
+        const QString text = Text(c.rowText);
+        EXPECT_EQ(screen->LVFalhas->topLevelItem(0)->text(1),
+                  text.isEmpty() ? QString::fromUtf8(c.rowText) : text);
+    } else {
+        EXPECT_EQ(screen->LVFalhas->topLevelItemCount(), 0);
+    }
+    for (const char* key : others)
+        EXPECT_EQ(shown(key), c.message != nullptr && QByteArray(key) == c.message)
+            << key << Said();
+    EXPECT_EQ(CountRequests(c.clear ? reqClearFaults : reqReadFaults), 1);
+    EXPECT_EQ(CountRequests(reqKeepAlive), 0);
+    // The message was acknowledged and answered, with the lock free for the answer.
+    EXPECT_EQ(CountAcks(ansMessage), c.scannerMessage ? 1 : 0);
+    EXPECT_EQ(CountRequests(reqMessageAnswer), c.scannerMessage ? 1 : 0) << Said();
+    EXPECT_TRUE(serial.Connected());
+    EXPECT_FALSE(screen->ReaderRunning());
+    EXPECT_EQ(presenter.LiveWindows(), 0); // the wait window went
+    EXPECT_TRUE(ControlsEnabled(*screen));
+}
+
+const NoReaderCase kNoReaderCases[] = {
+    {"FaultsRead",
+     false,
+     {reqReadFaults},
+     false,
+     "P0200",
+     "Sensor de rotação - circuito aberto - Presente",
+     nullptr},
+    {"MessageThenFaults",
+     false,
+     {reqReadFaults},
+     false,
+     "P0200",
+     "Sensor de rotação - circuito aberto - Presente",
+     nullptr,
+     true},
+    {"FaultsCleared", true, {reqClearFaults}, false, "--------", "IDS_35", nullptr},
+    {"FaultReadUnanswered", false, {reqReadFaults}, true, nullptr, nullptr, "SEM_FALHAS_RESPOSTA"},
+    {"ClearUnanswered", true, {reqClearFaults}, true, nullptr, nullptr, "SEM_RESPOSTA"},
+    {"FaultReadRefused", false, {}, false, nullptr, nullptr, "IDS_136"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Diagnosis, FaultsWithoutReader, ::testing::ValuesIn(kNoReaderCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// ---------------------------------------------------------------------------------------------
 // The scanner's messages.
 
 std::vector<MessageRequest> MessageDialogs(const DiagPresenter& p, const QString& caption) {

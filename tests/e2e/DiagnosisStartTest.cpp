@@ -100,11 +100,6 @@ const StartFailure kStartFailures[] = {
          s.identity.firmware = 0x0300;
      },
      nullptr, "IDS_127"},
-    {"IdentityUnanswered", nullptr,
-     [](DiagnosisFixture& f) {
-         f.scanner->AddFaultRule({0x72, Action::Silence, 0, -1, 0});
-     },
-     "SEM_RESPOSTA"},
     {"ProgrammeRefused", [](sim::Scenario& s) { s.programmeAccepted = false; }, nullptr, "IDS_118"},
     {"ModelRefused", [](sim::Scenario& s) { s.modelAccepted = false; }, nullptr, "IDS_88"},
     {"ProgrammeNeverLoaded", nullptr,
@@ -120,6 +115,8 @@ const StartFailure kStartFailures[] = {
          f.scanner->AddFaultRule(r);
      },
      "SEM_RESPOSTA"},
+    {"VersionAlwaysBusy", [](sim::Scenario& s) { s.versionBusyCount = 100000; }, nullptr,
+     "SEM_OCUPADO"},
     {"LinkNeverAcknowledged", nullptr,
      [](DiagnosisFixture& f) {
          f.scanner->AddFaultRule({0x12, Action::Silence, 0, -1, 0});
@@ -159,6 +156,36 @@ TEST_F(DiagnosisFixture, PortAttemptsWithoutAUsbScanner) {
         EXPECT_TRUE(presenter.Said(Text(c.textKey)));
         screen.reset();
     }
+}
+
+// A scanner that does not answer the identity request: the firmware gate judges what the codec
+// holds from an earlier identification, and with nothing held the start goes on.
+TEST_F(DiagnosisFixture, UnansweredIdentityIsJudgedByTheValuesAlreadyHeld) {
+    StartScanner();
+    scanner->AddFaultRule({0x72, Action::Silence, 0, -1, 0});
+    presenter.buttons = {1};
+    ASSERT_TRUE(OpenActive()) << Said();
+    EXPECT_EQ(CountRequests(0x72), 1);
+    EXPECT_FALSE(presenter.Said(Text("SEM_RESPOSTA"))) << Said();
+}
+
+TEST_F(DiagnosisFixture, UnansweredIdentityKeepsTheEarlierScannersFirmwareGate) {
+    sim::Scenario s;
+    s.identity.deviceType = 4;
+    s.identity.firmware = 0x0300;
+    StartScanner(s);
+    Open();
+    ASSERT_TRUE(WaitClosed()) << Said();
+    ASSERT_TRUE(presenter.Said(Text("IDS_127"))) << Said();
+
+    // The same scanner, silent this time: its old firmware still ends the start.
+    presenter.windows.clear();
+    scanner->AddFaultRule({0x72, Action::Silence, 0, -1, 0});
+    Open();
+    ASSERT_TRUE(WaitClosed()) << Said();
+    EXPECT_EQ(CountRequests(0x72), 2);
+    EXPECT_TRUE(presenter.Said(Text("IDS_127"))) << Said();
+    EXPECT_FALSE(presenter.Said(Text("SEM_RESPOSTA"))) << Said();
 }
 
 TEST_F(DiagnosisFixture, OlderScannerWithAdapterErrorGoesOn) {

@@ -525,6 +525,33 @@ TEST(ScannerDevice, UnavailableRequestsGetRequestUnavailable) {
     }
 }
 
+// After the link answer 0x3D only the requests the scenario still serves get their answers.
+TEST(ScannerDevice, RequestsServedWithoutTheLink) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> served;
+        std::uint8_t request;
+        std::vector<int> answer;
+    } cases[] = {
+        {"faults served", {0x13, 0x15}, 0x13, {0x32, 0x37}},
+        {"clear served", {0x13, 0x15}, 0x15, {0x38}},
+        {"others still need the link", {0x13, 0x15}, 0x14, {0x3E}},
+        {"nothing served", {}, 0x13, {0x3E}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim::Scenario s;
+        s.linkAnswer = 0x3D;
+        s.servedWithoutLink = c.served;
+        s.faults = {{1, 0x00, 0x01, 0x52, 0x23, {}, 0, 0}};
+        DeviceBench bench(s);
+        bench.Send(0x11, {0x12, 0x34});
+        EXPECT_EQ(bench.Commands(bench.Send(0x12, {0x12, 0x34})), (std::vector<int>{0x55, 0x3D}));
+        EXPECT_EQ(bench.Commands(bench.Send(c.request, {0x12, 0x34})), c.answer);
+        EXPECT_FALSE(bench.device.State().linkActive);
+    }
+}
+
 // The faults a diagnosis session must survive, each on one frame of a real answer; the same
 // request asked again is answered in full.
 TEST(ScannerDevice, FaultRulesHitOneFrameOfAnAnswer) {

@@ -41,6 +41,7 @@ TEST(Scenario, ReadsEveryPartOfAJsonScenario) {
                    {"command": 82, "ack": true}],
         "refusedActuators": [3],
         "unavailableRequests": ["0x13", 21],
+        "servedWithoutLink": ["0x13"],
         "paced": true,
         "faultRules": [{"request": "0x74", "action": "silence", "times": 2},
                        {"request": "0x11", "action": "replace", "amount": "0x35",
@@ -81,6 +82,7 @@ TEST(Scenario, ReadsEveryPartOfAJsonScenario) {
     EXPECT_TRUE(s->events[1].ack);
     EXPECT_EQ(s->refusedActuators, (std::vector<std::uint16_t>{3}));
     EXPECT_EQ(s->unavailableRequests, (std::vector<std::uint8_t>{0x13, 0x15}));
+    EXPECT_EQ(s->servedWithoutLink, (std::vector<std::uint8_t>{0x13}));
     EXPECT_TRUE(s->paced);
     ASSERT_EQ(s->faultRules.size(), 4u);
     EXPECT_EQ(s->faultRules[0].times, 2);
