@@ -78,6 +78,7 @@ void BM_SilentScannerRetrySeries(benchmark::State& state) {
         QPushButton button(QStringLiteral("click"));
         button.resize(120, 40);
         button.show();
+        QCoreApplication::processEvents();
         QElapsedTimer clock;
         clock.start();
         qint64 posted = -1;
@@ -90,12 +91,16 @@ void BM_SilentScannerRetrySeries(benchmark::State& state) {
         tick.setInterval(10);
         qint64 last = clock.nsecsElapsed();
         int ticks = 0;
+        bool started = false;
         QObject::connect(&tick, &QTimer::timeout, [&] {
             const qint64 now = clock.nsecsElapsed();
-            timerLate.push_back(std::max(0.0, static_cast<double>(now - last) / 1e6 - 10.0));
+            // Measured from the first identification on (the button's first paint comes before).
+            started = started || detection.Busy();
+            if (started)
+                timerLate.push_back(std::max(0.0, static_cast<double>(now - last) / 1e6 - 10.0));
             last = now;
             // A click every 50 ms, once the one before has been handled.
-            if (++ticks % 5 == 0 && posted < 0) {
+            if (started && ++ticks % 5 == 0 && posted < 0) {
                 posted = clock.nsecsElapsed();
                 PostClick(button);
             }
@@ -105,7 +110,6 @@ void BM_SilentScannerRetrySeries(benchmark::State& state) {
         QEventLoop loop;
         QTimer check;
         check.setInterval(100);
-        bool started = false;
         QObject::connect(&check, &QTimer::timeout, [&] {
             started = started || detection.Busy();
             if (started && !detection.Busy() && !detection.TmrRead()->isActive())
