@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -61,7 +62,9 @@ bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
 ScannerIdentity ReadScannerIdentity(TSerial& serial, int settleMs, int answerMs,
                                     const std::atomic<bool>& cancel) {
     ScannerIdentity id;
-    TFrame frame;
+    // Its answer tables are large for a thread's stack.
+    const auto owned = std::make_unique<TFrame>();
+    TFrame& frame = *owned;
     frame.SetValidaFrame(true);
     Pause(serial, settleMs, cancel);
     serial.Purge();
