@@ -79,6 +79,7 @@ TEST_F(MainWindowIdentification, ClicksDuringASilentScannersIdentificationAreHan
     detection->Timeouts.SettleMs = 50;
     detection->Timeouts.AnswerMs = 10000;
     detection->Timeouts.NoAnswerRetries = 0;
+    window->USBIn(); // the search armed at start, again with these counts
     const auto busy = [detection] { return detection->Busy(); };
     presenter.busy = busy;
 
