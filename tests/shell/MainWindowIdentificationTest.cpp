@@ -131,7 +131,7 @@ TEST_F(MainWindowIdentification, ClicksDuringASilentScannersIdentificationAreHan
 }
 
 // The four panels keep their widths; the last one takes the rest of a 1366-pixel window, so that
-// every text fits in every language.
+// every text fits in every language and style.
 TEST_F(MainWindowFixture, StatusTextsFitTheirPanelsAt1366Pixels) {
     CopyCatalogue();
     Open({1366, 768});
@@ -139,29 +139,33 @@ TEST_F(MainWindowFixture, StatusTextsFitTheirPanelsAt1366Pixels) {
     const std::array<int, 4> widths = {150, 110, 80, 80};
     for (std::size_t i = 0; i < widths.size(); ++i)
         EXPECT_EQ(panels[i]->width(), widths[i]) << "panel " << i;
-    for (const int language : {1, 2, 3}) {
-        SCOPED_TRACE("language " + std::to_string(language));
-        Lang->siLangDispatcher.SetActiveLanguage(language);
-        const auto text = [](const QString& key) { return LangText(key); };
-        for (const std::int32_t nrSerie : {0, 1234567}) {
-            DiagFLX->setNrSerie(nrSerie);
-            // A Bluetooth device path is the user's own and may be longer than its panel.
-            DiagFLX->setBTCommPort(QString());
-            window->MostraStatus();
-            window->SBPanels[4]->setText(RecorderText("SCN_NO_ANSWER"));
-            Pump();
-            const StatusTexts t = MakeStatusTexts(nrSerie, QString(), 12, 0x0310, text);
-            const std::pair<int, QString> shown[] = {
-                {0, t.serial},
-                {1, t.bluetoothDrawn},
-                {2, t.servicePack},
-                {3, t.firmware},
-                {4, RecorderText("SCN_NO_ANSWER")},
-            };
-            for (const auto& [panel, s] : shown) {
-                QLabel* label = panels[static_cast<std::size_t>(panel)];
-                EXPECT_LE(label->fontMetrics().horizontalAdvance(s), label->contentsRect().width())
-                    << "panel " << panel << ": " << s.toStdString();
+    for (const char* style : {"Glossy", "Windows", "Sky"}) {
+        SetActiveStyle(QString::fromLatin1(style));
+        for (const int language : {1, 2, 3}) {
+            SCOPED_TRACE(std::string(style) + ", language " + std::to_string(language));
+            Lang->siLangDispatcher.SetActiveLanguage(language);
+            const auto text = [](const QString& key) { return LangText(key); };
+            for (const std::int32_t nrSerie : {0, 1234567}) {
+                DiagFLX->setNrSerie(nrSerie);
+                // A Bluetooth device path is the user's own and may be longer than its panel.
+                DiagFLX->setBTCommPort(QString());
+                window->MostraStatus();
+                window->SBPanels[4]->setText(RecorderText("SCN_NO_ANSWER"));
+                Pump();
+                const StatusTexts t = MakeStatusTexts(nrSerie, QString(), 12, 0x0310, text);
+                const std::pair<int, QString> shown[] = {
+                    {0, t.serial},
+                    {1, t.bluetoothDrawn},
+                    {2, t.servicePack},
+                    {3, t.firmware},
+                    {4, RecorderText("SCN_NO_ANSWER")},
+                };
+                for (const auto& [panel, s] : shown) {
+                    QLabel* label = panels[static_cast<std::size_t>(panel)];
+                    EXPECT_LE(label->fontMetrics().horizontalAdvance(s),
+                              label->contentsRect().width())
+                        << "panel " << panel << ": " << s.toStdString();
+                }
             }
         }
     }
