@@ -1,8 +1,9 @@
 #pragma once
 
 // Who holds the scanner: the recorder while it talks to it, a diagnosis session (across the
-// screens it opens), an automatic search for its whole run. While the port is held nothing else
-// may open, search or identify it. Holds are counted, taken and released on the main thread.
+// screens it opens), an automatic search for its whole run, the identification's exchanges. While
+// the port is held nothing else may open, search or identify it. Holds are counted, taken and
+// released on the main thread.
 
 #include <functional>
 

@@ -120,11 +120,13 @@ public:
     std::uint32_t Serie() const { return fSerie; }
     void SetSerie(std::uint32_t v) { fSerie = v; }
     std::uint16_t VersaoFirmware() const { return fVersaoFirmware; }
+    void SetVersaoFirmware(std::uint16_t v) { fVersaoFirmware = v; }
     QString VersaoFirmwareS() const;
     std::int32_t TipoEquipamento() const { return fTipoEquipamento; }
     void SetTipoEquipamento(std::int32_t v) { fTipoEquipamento = v; }
     QString TipoEquipamentoStr() const;
     std::uint16_t ServicePack() const { return fServicePack; }
+    void SetServicePack(std::uint16_t v) { fServicePack = v; }
     bool FSIntegrity() const { return fFS; }
     std::int32_t Empresa() const { return fEmpresa; }
     void SetEmpresa(std::int32_t v) { fEmpresa = v; }

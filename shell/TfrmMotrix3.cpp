@@ -214,14 +214,17 @@ void TfrmMotrix3::BuildWidgets() {
     SB = new QStatusBar(this);
     SB->setFixedHeight(35);
     SB->setSizeGripEnabled(false);
-    constexpr int widths[] = {150, 110, 80, 80, 50};
+    // The last panel, which carries the identification's notice, takes the remaining width.
+    constexpr int widths[] = {150, 110, 80, 80};
     for (std::size_t i = 0; i < SBPanels.size(); ++i) {
         SBPanels[i] = new QLabel(SB);
-        SBPanels[i]->setFixedWidth(widths[i]);
+        const bool last = i + 1 == SBPanels.size();
+        if (!last)
+            SBPanels[i]->setFixedWidth(widths[i]);
         SBPanels[i]->setTextFormat(Qt::PlainText);
-        SBPanels[i]->setAlignment(i == 1 || i == 4 ? Qt::AlignLeft | Qt::AlignVCenter
-                                                   : Qt::AlignCenter);
-        SB->addWidget(SBPanels[i]);
+        SBPanels[i]->setAlignment(i == 1 || last ? Qt::AlignLeft | Qt::AlignVCenter
+                                                 : Qt::AlignCenter);
+        SB->addWidget(SBPanels[i], last ? 1 : 0);
     }
     layout->addWidget(SB);
 

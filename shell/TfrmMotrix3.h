@@ -215,6 +215,8 @@ private:
     // The recorder, an identification or a session (a programming run, a scanner screen) holds
     // the scanner.
     bool ScannerInUse() const;
+    // Tells the user that the scanner is in use (the action was not started).
+    static void ReportScannerInUse();
     // A download, a programming run, an identification, a modal dialog or a scanner screen.
     bool UpdateMustWait() const;
     void RunUpdateWizard();

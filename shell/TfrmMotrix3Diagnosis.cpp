@@ -9,14 +9,10 @@
 #include "shell/NavigationRules.h"
 #include "shell/scanner/ScannerDetection.h"
 
-namespace {
-
-void ReportScannerInUse() {
+void TfrmMotrix3::ReportScannerInUse() {
     MessageDlgEx(LangText(QStringLiteral("IDS_0")), LangText(QStringLiteral("DIAG_OCUPADO")),
                  mtInformation, {LangText(QStringLiteral("IDS_27"))}, 1, 1);
 }
-
-} // namespace
 
 bool TfrmMotrix3::ScannerInUse() const {
     return RecorderRunning() || ScannerHold::Held() ||

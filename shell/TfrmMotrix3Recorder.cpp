@@ -13,6 +13,11 @@ void TfrmMotrix3::LeVLM() {
 }
 
 void TfrmMotrix3::ProgramaVLM(const TAdaptadorSelecao& selecao) {
+    // The identification's exchanges hold the scanner; the user hears so at once.
+    if (FDetection != nullptr && FDetection->Busy()) {
+        ReportScannerInUse();
+        return;
+    }
     ProgrammingSelection selection;
     selection.id_sistema = id_sistema;
     selection.id_modelo = id_modelo;

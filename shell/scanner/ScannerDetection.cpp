@@ -3,17 +3,17 @@
 #include "data/MessageDlg.h"
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
-#include "link/FrameCommands.h"
 #include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderActions.h"
-#include "recorder/io/RecorderExchange.h"
 #include "recorder/io/RecorderTexts.h"
+#include "shell/scanner/IdentityExchanges.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <cerrno>
@@ -52,6 +52,11 @@ ScannerDetection::ScannerDetection(TSerial& serial, TFrame& frame, TDiagFLX& set
 
 ScannerDetection::~ScannerDetection() {
     ScannerHold::SetOnLastRelease({});
+    FCancel.store(true);
+    if (FWorker.joinable())
+        FWorker.join();
+    if (FHolding)
+        ScannerHold::Release();
 }
 
 void ScannerDetection::USBIn() {
@@ -116,12 +121,27 @@ void ScannerDetection::SaveSettings() {
         mtWarning, {RecorderText("IDS_27")}, 1, 1);
 }
 
-IdentificationResult ScannerDetection::LeZentiq() {
-    IdentificationResult result;
+bool ScannerDetection::LeZentiq() {
     if (FBusy || RecorderRunning() || ScannerHold::Held())
-        return result;
+        return false;
     FBusy = true;
     FTickWhileBusy = false;
+    FLast = {};
+    ScannerHold::Take();
+    FHolding = true;
+    FCancel.store(false);
+    FWorker = std::thread([this, settleMs = Timeouts.SettleMs, answerMs = Timeouts.AnswerMs] {
+        const ScannerIdentity identity = ReadScannerIdentity(FSerial, settleMs, answerMs, FCancel);
+        QMetaObject::invokeMethod(
+            this, [this, identity] { Finish(identity); }, Qt::QueuedConnection);
+    });
+    return true;
+}
+
+void ScannerDetection::Finish(const ScannerIdentity& identity) {
+    FWorker.join();
+    FHolding = false;
+    ScannerHold::Release();
     struct Done {
         ScannerDetection& d;
         ~Done() {
@@ -130,19 +150,12 @@ IdentificationResult ScannerDetection::LeZentiq() {
                 d.FTmrRead->start(d.Timeouts.RetryMs);
         }
     } done{*this};
+    // The viewer and the diagnosis start read the scanner's identity from the shared codec.
+    CopyIdentity(identity, FFrame);
 
-    PauseResponsive(Timeouts.SettleMs);
-    FSerial.Purge();
-    FSerial.Purge();
-
-    // The reset's acknowledgement is not needed; the serial number and identity answers are.
-    Exchange(FSerial, FFrame, reqReset, Timeouts.AnswerMs, {reqReset, true});
-    result.serialAnswered = Exchange(FSerial, FFrame, reqReadSerial, Timeouts.AnswerMs,
-                                     {ansSerial, false}) == ExchangeResult::Answered;
-    if (result.serialAnswered)
-        result.serial = FFrame.Serie();
-    const bool identified = Exchange(FSerial, FFrame, reqIdentify, Timeouts.AnswerMs,
-                                     {ansIdentity, false}) == ExchangeResult::Answered;
+    IdentificationResult& result = FLast;
+    result.serialAnswered = identity.serialAnswered;
+    result.serial = identity.serie;
     // Without a serial-number answer nothing was identified and nothing changes; the scanner may
     // still be busy (sending the rest of a file), so the search tries again.
     if (!result.serialAnswered) {
@@ -152,21 +165,21 @@ IdentificationResult ScannerDetection::LeZentiq() {
             --FNoAnswerRetriesLeft;
             FTickWhileBusy = true;
         }
-        return result;
+        return;
     }
     FNoAnswerRetriesLeft = Timeouts.NoAnswerRetries;
     if (StatusNotice)
         StatusNotice(QString());
 
-    if (identified && FFrame.Idioma() <= 2) {
-        const int language = FFrame.Idioma() + 1;
+    if (identity.identified && identity.idioma <= 2) {
+        const int language = identity.idioma + 1;
         result.language = language;
         FLanguages.SetActiveLanguage(language);
         FSettings.setIdioma(language);
         SaveSettings();
     }
     if (result.serial == 0)
-        return result;
+        return;
 
     const auto serial = static_cast<std::int32_t>(result.serial);
     if (FSettings.nrSerie() < 0 || FSettings.nrSerie() != serial) {
@@ -174,7 +187,6 @@ IdentificationResult ScannerDetection::LeZentiq() {
         SaveSettings();
     }
     result.downloadRun = RunDownload();
-    return result;
 }
 
 bool ScannerDetection::RunDownload() {

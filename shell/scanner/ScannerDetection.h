@@ -1,21 +1,25 @@
 #pragma once
 
 // Finds the scanner when it is plugged in, identifies it, follows its language, keeps its serial
-// number in the settings and hands over to the recording download. Everything runs on the main
-// thread; the main window forwards its USB events and its status bar to this object.
+// number in the settings and hands over to the recording download. The identification's exchanges
+// run on a worker thread that holds the scanner; the rest (settings, dialogs, the download) runs on
+// the main thread. The main window forwards its USB events and its status bar to this object.
 
 #include <QObject>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <thread>
 
 class QTimer;
 class TDiagFLX;
 class TFrame;
 class TLangDispatcher;
 class TSerial;
+struct ScannerIdentity;
 
 struct ScannerDetectionTimeouts {
     int RetryMs = 500;           // between port search attempts
@@ -37,6 +41,7 @@ class ScannerDetection : public QObject {
 public:
     ScannerDetection(TSerial& serial, TFrame& frame, TDiagFLX& settings, TLangDispatcher& languages,
                      QObject* parent = nullptr);
+    // Stops an identification under way (one wait slice at most); its result is dropped.
     ~ScannerDetection() override;
 
     ScannerDetectionTimeouts Timeouts;
@@ -61,8 +66,11 @@ public:
     void USBOut();
     // One port search attempt.
     void TmrReadTimer();
-    // The identification on the open port; nothing while one or a recorder run is under way.
-    IdentificationResult LeZentiq();
+    // Starts the identification on the open port; false (nothing started) while one, a recorder
+    // run or another holder of the scanner is under way. Busy() tells when it has ended.
+    bool LeZentiq();
+    // What the last identification found.
+    const IdentificationResult& LastResult() const { return FLast; }
     // The recording download with the tile area disabled, and the status bar refreshed after it;
     // false when there is no download to run.
     bool RunDownload();
@@ -71,6 +79,9 @@ public:
     bool Busy() const { return FBusy; }
 
 private:
+    // On the main thread once the exchanges are over: the codec, the language, the settings, the
+    // download.
+    void Finish(const ScannerIdentity& identity);
     void ReportNoPermission(const QString& port);
     // Saves the settings; the first failure of the run is reported.
     void SaveSettings();
@@ -86,4 +97,9 @@ private:
     bool FPermissionReported = false;
     bool FSaveFailureReported = false;
     int FNoAnswerRetriesLeft = 0;
+    IdentificationResult FLast;
+    // The scanner hold taken for the exchanges.
+    bool FHolding = false;
+    std::atomic<bool> FCancel{false};
+    std::thread FWorker;
 };

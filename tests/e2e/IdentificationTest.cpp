@@ -5,6 +5,7 @@
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
+#include "link/ScannerHold.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderProgramming.h"
@@ -112,7 +113,9 @@ protected:
 };
 
 TEST_F(IdentificationTest, ScannerPresentAtStartIsIdentifiedAndDownloaded) {
-    AddScanner(Scanner(7654321, 0));
+    sim::Scenario scenario = Scanner(7654321, 0);
+    scenario.identity.company = 3;
+    AddScanner(scenario);
     detection->USBIn();
     ASSERT_TRUE(Identified());
     EXPECT_TRUE(serial.Connected());
@@ -122,7 +125,46 @@ TEST_F(IdentificationTest, ScannerPresentAtStartIsIdentifiedAndDownloaded) {
     EXPECT_EQ(statusRefreshes, 1);
     EXPECT_EQ(Reloaded().nrSerie(), 7654321);
     EXPECT_EQ(Reloaded().Idioma(), 1);
+    // The shared codec carries the identity, as the viewer and the diagnosis start read it.
+    EXPECT_EQ(frame.Serie(), 7654321u);
     EXPECT_EQ(frame.VersaoFirmware(), 0x0310);
+    EXPECT_EQ(frame.ServicePack(), 7);
+    EXPECT_EQ(frame.TipoEquipamento(), 4);
+    EXPECT_EQ(frame.Empresa(), 3);
+    EXPECT_EQ(frame.Idioma(), 0);
+}
+
+// The exchanges wait on their own thread, holding the scanner: the main thread stays free, and
+// the hold ends with the identification however it ends.
+TEST_F(IdentificationTest, SilentScannerIsIdentifiedOffTheMainThreadUnderAHold) {
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+    };
+    const Case cases[] = {
+        {"unplugged", [this] { detection->USBOut(); }},
+        {"detection closed", [this] { detection.reset(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        ports.clear();
+        notices.clear();
+        // Answers that never come keep the identification waiting until the case ends it.
+        detection->Timeouts.AnswerMs = 60000;
+        detection->Timeouts.NoAnswerRetries = 0;
+        sim::ScannerSimulator& s = AddScanner(Scanner(42, 0));
+        s.AddFaultRule(sim::FaultRule{-1, sim::FaultRule::Action::Silence, 0, -1, 0});
+        detection->USBIn();
+        ASSERT_TRUE(SpinUntil(
+            [this] { return detection->Busy() && FramesReceived(*scanners.front()) > 0; }));
+        EXPECT_EQ(ScannerHold::Count(), 1);
+        c.end();
+        ASSERT_TRUE(SpinUntil([this] { return !detection || !detection->Busy(); }));
+        EXPECT_FALSE(ScannerHold::Held());
+        EXPECT_EQ(Reloaded().nrSerie(), 555);
+    }
 }
 
 TEST_F(IdentificationTest, LanguageAndSerialFollowWhatArrived) {
@@ -276,8 +318,9 @@ TEST_F(IdentificationTest, SettingsThatCannotBeSavedAreReportedOnce) {
     EXPECT_TRUE(presenter.messages[0].Msg.contains(SettingsPath()));
     EXPECT_TRUE(presenter.messages[0].Msg.contains(settings->LastError()));
 
-    const IdentificationResult again = detection->LeZentiq();
-    EXPECT_TRUE(again.language.has_value());
+    ASSERT_TRUE(detection->LeZentiq());
+    ASSERT_TRUE(SpinUntil([this] { return !detection->Busy(); }));
+    EXPECT_TRUE(detection->LastResult().language.has_value());
     EXPECT_EQ(downloads, 2);
     EXPECT_EQ(presenter.messages.size(), 1u);
 }

@@ -1,0 +1,99 @@
+#include "shell/scanner/IdentityExchanges.h"
+
+#include "link/FrameCommands.h"
+#include "link/FrameFormat.h"
+#include "link/TFrame.h"
+#include "link/TSerial.h"
+#include "recorder/io/RecorderExchange.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Longest stretch between two looks at the cancel flag.
+constexpr int kSliceMs = 20;
+// A frame's tail follows its head within this (258 bytes take 45 ms at the line rate).
+constexpr int kTailMs = 500;
+
+bool Stopped(TSerial& serial, const std::atomic<bool>& cancel) {
+    return cancel.load() || !serial.Connected();
+}
+
+void Pause(TSerial& serial, int ms, const std::atomic<bool>& cancel) {
+    QElapsedTimer t;
+    t.start();
+    for (qint64 left = ms; left > 0 && !Stopped(serial, cancel); left = ms - t.elapsed())
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, kSliceMs)));
+}
+
+bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
+               ExpectedAnswer expected, const std::atomic<bool>& cancel) {
+    frame.SetCmd(cmd);
+    frame.Build();
+    if (Stopped(serial, cancel))
+        return false;
+    // An answer that missed its own time-out would otherwise pass for this one.
+    serial.Purge();
+    if (!serial.Write(frame.Frame))
+        return false;
+    frame.SetFrameSize(static_cast<int>(frameformat::kReceiveBuffer));
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        const qint64 left = answerMs - t.elapsed();
+        if (left <= 0 || Stopped(serial, cancel))
+            return false;
+        if (serial.ReadFrame(frame.Frame, static_cast<int>(std::min<qint64>(left, kSliceMs)),
+                             std::min(kTailMs, answerMs)))
+            break;
+    }
+    // The codec keeps its answer fields when a frame fails to parse; a stale value must not pass
+    // for this answer.
+    frame.SetCmd(0);
+    return frame.Parse() && IsExpectedAnswer(frame, expected);
+}
+
+} // namespace
+
+ScannerIdentity ReadScannerIdentity(TSerial& serial, int settleMs, int answerMs,
+                                    const std::atomic<bool>& cancel) {
+    ScannerIdentity id;
+    // Its answer tables are large for a thread's stack.
+    const auto owned = std::make_unique<TFrame>();
+    TFrame& frame = *owned;
+    frame.SetValidaFrame(true);
+    Pause(serial, settleMs, cancel);
+    serial.Purge();
+    serial.Purge();
+    // The reset's acknowledgement is not needed; the serial number and identity answers are.
+    Exchanged(serial, frame, reqReset, answerMs, {reqReset, true}, cancel);
+    id.serialAnswered =
+        Exchanged(serial, frame, reqReadSerial, answerMs, {ansSerial, false}, cancel);
+    if (id.serialAnswered)
+        id.serie = frame.Serie();
+    id.identified = Exchanged(serial, frame, reqIdentify, answerMs, {ansIdentity, false}, cancel);
+    if (id.identified) {
+        id.idioma = frame.Idioma();
+        id.tipoEquipamento = frame.TipoEquipamento();
+        id.versaoFirmware = frame.VersaoFirmware();
+        id.servicePack = frame.ServicePack();
+        id.empresa = frame.Empresa();
+    }
+    return id;
+}
+
+void CopyIdentity(const ScannerIdentity& identity, TFrame& frame) {
+    if (identity.serialAnswered)
+        frame.SetSerie(identity.serie);
+    if (!identity.identified)
+        return;
+    frame.SetIdioma(identity.idioma);
+    frame.SetTipoEquipamento(identity.tipoEquipamento);
+    frame.SetVersaoFirmware(identity.versaoFirmware);
+    frame.SetServicePack(identity.servicePack);
+    frame.SetEmpresa(identity.empresa);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+// The identification's exchanges with the scanner (reset, serial number, identity). They run on a
+// worker thread with a codec of their own, so the main window takes every click while a scanner
+// that stopped answering runs out its time-outs; the main thread copies what arrived into the
+// shared codec.
+
+#include <atomic>
+#include <cstdint>
+
+class TFrame;
+class TSerial;
+
+struct ScannerIdentity {
+    bool serialAnswered = false; // the serial-number answer arrived
+    bool identified = false;     // the identity answer arrived
+    std::uint32_t serie = 0;
+    std::uint8_t idioma = 0;
+    std::int32_t tipoEquipamento = 0;
+    std::uint16_t versaoFirmware = 0;
+    std::uint16_t servicePack = 0;
+    std::int32_t empresa = 0;
+};
+
+// Waits settleMs, discards pending input twice and makes the three exchanges, each answer awaited
+// up to answerMs. Safe on any thread; ends early, with what arrived so far, when cancel is set or
+// the port closes.
+ScannerIdentity ReadScannerIdentity(TSerial& serial, int settleMs, int answerMs,
+                                    const std::atomic<bool>& cancel);
+
+// Copies the fields of the answers that arrived into frame; the others keep their values.
+void CopyIdentity(const ScannerIdentity& identity, TFrame& frame);
