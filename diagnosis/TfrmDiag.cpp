@@ -227,6 +227,7 @@ void TfrmDiag::BuildWidgets() {
     LVParamVG->setObjectName(QStringLiteral("LVParamVG"));
     LVParamSVG = MakeList(ParametrosPanel, 3);
     LVParamSVG->setObjectName(QStringLiteral("LVParamSVG"));
+    FixColumnWidth(LVParamSVG, 1, 544);
     for (QTreeWidget* list : {LVParamVG, LVParamSVG}) {
         list->setHeaderHidden(true);
         list->setColumnHidden(0, true);
@@ -242,7 +243,6 @@ void TfrmDiag::BuildWidgets() {
         boxes->addLayout(box);
     }
     LVParamSVG->setColumnHidden(2, true);
-    FixColumnWidth(LVParamSVG, 1, 544);
     params->addLayout(boxes, 1);
     btnContinuo = MakeButton(ParametrosPanel, "btnContinuo");
     params->addWidget(btnContinuo);

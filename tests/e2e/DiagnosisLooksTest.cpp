@@ -123,6 +123,9 @@ TEST_F(DiagnosisFixture, DescriptionColumnsOfFixedWidth) {
         QApplication::processEvents();
         EXPECT_EQ(c.list->columnWidth(1), c.width);
         EXPECT_EQ(c.list->header()->sectionResizeMode(1), QHeaderView::Fixed);
+        // Right after the code column, which is hidden or narrow.
+        EXPECT_EQ(c.list->header()->sectionViewportPosition(1),
+                  c.list->isColumnHidden(0) ? 0 : c.list->columnWidth(0));
     }
 }
 
