@@ -51,6 +51,13 @@ QTreeWidget* MakeList(QWidget* parent, int columns) {
     return list;
 }
 
+// A column of a fixed width, not stretched to the list's width nor sized by the user.
+void FixColumnWidth(QTreeWidget* list, int column, int width) {
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(column, QHeaderView::Fixed);
+    list->setColumnWidth(column, width);
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name) {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -220,6 +227,7 @@ void TfrmDiag::BuildWidgets() {
     LVParamVG->setObjectName(QStringLiteral("LVParamVG"));
     LVParamSVG = MakeList(ParametrosPanel, 3);
     LVParamSVG->setObjectName(QStringLiteral("LVParamSVG"));
+    FixColumnWidth(LVParamSVG, 1, 544);
     for (QTreeWidget* list : {LVParamVG, LVParamSVG}) {
         list->setHeaderHidden(true);
         list->setColumnHidden(0, true);
@@ -260,6 +268,7 @@ void TfrmDiag::BuildWidgets() {
     AtuadorPanel->layout()->addWidget(btnAtuadores);
     for (QTreeWidget* list : {LVAjustes, LVAtuadores})
         list->setColumnWidth(0, 1);
+    FixColumnWidth(LVAjustes, 1, 500);
 
     h->addWidget(InfoPanel);
     h->addSpacing(20);

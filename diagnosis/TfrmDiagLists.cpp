@@ -12,7 +12,6 @@
 #include "ui/TfrmTop.h"
 #include "ui/VisualStyles.h"
 
-#include <QApplication>
 #include <QCollator>
 #include <QLabel>
 #include <QPushButton>
@@ -69,6 +68,14 @@ QSqlQuery RunCatalogue(const QString& sql, const QVariantList& args, QString& er
 }
 
 bool TfrmDiag::FormShow() {
+    // The style sheet in force gives these their colours: the step list is read while the
+    // panels are disabled, and the actuator list sits on the dialogs' background.
+    const QString listText =
+        QStringLiteral("color: %1;").arg(ActiveStyleListTextColour().name(QColor::HexRgb));
+    for (QLabel* line : ProgressTexts)
+        line->setStyleSheet(listText);
+    LVAtuadores->setStyleSheet(QStringLiteral("QTreeWidget { background: %1; }")
+                                   .arg(ActiveStyleButtonFaceColour().name(QColor::HexRgb)));
     DesabilitaBotoes();
     FLanguage = DiagFLX != nullptr ? NormalizedLanguage(DiagFLX->Idioma()) : idPortugues;
     FTexts.SetLanguage(FLanguage);
@@ -183,7 +190,9 @@ bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, 
     for (QTreeWidgetItem* row : rows)
         row->setFlags(row->flags() & ~Qt::ItemIsUserCheckable);
     list->addTopLevelItems(rows);
-    list->resizeColumnToContents(1);
+    // The graph list's descriptions take their width; the plain list's column is fixed.
+    if (!svg)
+        list->resizeColumnToContents(1);
     PaintParamRows(list);
     return true;
 }
@@ -237,9 +246,12 @@ bool TfrmDiag::LoadQuestions() {
 }
 
 void TfrmDiag::PaintParamRows(QTreeWidget* list) {
-    const QColor normal = QApplication::palette().color(QPalette::Text);
+    const QColor normal = ActiveStyleListTextColour();
+    const QBrush window(ActiveStyleWindowColour());
     for (int i = 0; i < list->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = list->topLevelItem(i);
+        for (int column = 0; column < list->columnCount(); ++column)
+            item->setBackground(column, window);
         QColor colour = normal;
         if (IsSelectAll(item))
             colour = kSelectAllColour;

@@ -158,7 +158,9 @@ void TfrmDiag::tmrInitTimer() {
         lblMultiplex->setText(Text("IDS_85") + QString::number(cAdaptador) + QStringLiteral(") ") +
                               progMultiplex);
     r = ProgramAdapter(ch, progMultiplex, Timeouts.AdapterMs);
-    if (r == StepResult::AdapterError || r == StepResult::BuildFailed)
+    // A blank string is no error: nothing goes out and the label keeps "N/A".
+    if (r == StepResult::AdapterError ||
+        (r == StepResult::BuildFailed && !progMultiplex.trimmed().isEmpty()))
         lblMultiplex->setText(QStringLiteral("Erro Programação Multiadaptador !"));
     if (HandleStepFailure(r))
         return;

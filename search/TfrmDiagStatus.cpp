@@ -103,6 +103,10 @@ void TfrmDiagStatus::Retranslate() {
 void TfrmDiagStatus::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     Retranslate();
+    const QString listText =
+        QStringLiteral("color: %1;").arg(ActiveStyleListTextColour().name(QColor::HexRgb));
+    for (QLabel* line : FLines)
+        line->setStyleSheet(listText);
     sStart();
     FIndicator = ActiveStyleIsGlossy() ? QColor(Qt::white) : QColor(Qt::black);
     AI->setStyleSheet(

@@ -10,14 +10,17 @@ namespace {
 struct StyleEntry {
     const char* name;
     const char* sheet; // resource of the style sheet
-    QRgb window;
-    QRgb ticked; // lime where it reads, a darker green on light windows
+    // Colours taken from the sheet; they change with it.
+    QRgb window;     // the lists' background
+    QRgb buttonFace; // the dialogs' background
+    QRgb listText;   // the lists' text
+    QRgb ticked;     // lime where it reads, a darker green on light windows
 };
 
 constexpr StyleEntry kStyles[] = {
-    {"Windows", ":/styles/windows.qss", 0xfff3f3f3, 0xff007a00},
-    {"Glossy", ":/styles/glossy.qss", 0xff102a4c, 0xff00ff00},
-    {"Sky", ":/styles/sky.qss", 0xffe8f3fb, 0xff007a00},
+    {"Windows", ":/styles/windows.qss", 0xffffffff, 0xfff3f3f3, 0xff1b1b1b, 0xff007a00},
+    {"Glossy", ":/styles/glossy.qss", 0xff0c213d, 0xff0a1c35, 0xffffffff, 0xff00ff00},
+    {"Sky", ":/styles/sky.qss", 0xffffffff, 0xffe6f2fb, 0xff0b2a4a, 0xff007a00},
 };
 
 QString& Active() {
@@ -63,12 +66,27 @@ bool ActiveStyleIsGlossy() {
     return Active() == QLatin1String(kEstiloGlossy);
 }
 
-QColor ActiveStyleWindowColour() {
+namespace {
+
+const StyleEntry& ActiveEntry() {
     const StyleEntry* entry = Find(Active());
-    return QColor::fromRgba(entry != nullptr ? entry->window : kStyles[0].window);
+    return entry != nullptr ? *entry : kStyles[0];
+}
+
+} // namespace
+
+QColor ActiveStyleWindowColour() {
+    return QColor::fromRgba(ActiveEntry().window);
+}
+
+QColor ActiveStyleButtonFaceColour() {
+    return QColor::fromRgba(ActiveEntry().buttonFace);
+}
+
+QColor ActiveStyleListTextColour() {
+    return QColor::fromRgba(ActiveEntry().listText);
 }
 
 QColor ActiveStyleTickedColour() {
-    const StyleEntry* entry = Find(Active());
-    return QColor::fromRgba(entry != nullptr ? entry->ticked : kStyles[0].ticked);
+    return QColor::fromRgba(ActiveEntry().ticked);
 }

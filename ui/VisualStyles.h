@@ -16,7 +16,14 @@ QString ActiveStyleName();
 bool SetActiveStyle(const QString& name);
 // Whether the screens load the white variants of their button pictures.
 bool ActiveStyleIsGlossy();
-// The active style's window colour (background of ticked parameter rows).
+// The active style's colours, as its style sheet gives them (the screens that paint rows or
+// panels of their own take them from here, since the application palette does not follow the
+// sheets):
+// the window colour, the background of the sheet's lists;
 QColor ActiveStyleWindowColour();
+// the button face, the background of the sheet's dialogs (the middle of a gradient);
+QColor ActiveStyleButtonFaceColour();
+// the text colour of the sheet's list items.
+QColor ActiveStyleListTextColour();
 // Text colour of ticked parameter rows.
 QColor ActiveStyleTickedColour();

@@ -157,6 +157,24 @@ private:
         FP.drawText(Px(box), static_cast<int>(align) | Qt::TextDontClip | Qt::TextSingleLine, text);
     }
 
+    // Text kept inside its box (in mm): at the largest size up to points at which it fits,
+    // wrapped when one line is too narrow for it, so that nothing runs out of the box or is cut.
+    void FittedText(const QRectF& box, double points, const QString& text) {
+        constexpr double kStep = 0.25, kSmallest = 1.0;
+        double size = points;
+        auto lines = std::make_unique<WrappedText>(text, Arial(size), box.width() * FMmX, &FDevice);
+        while (Mm(lines->Height()) > box.height() && size - kStep >= kSmallest) {
+            size -= kStep;
+            lines = std::make_unique<WrappedText>(text, Arial(size), box.width() * FMmX, &FDevice);
+        }
+        FP.setPen(Qt::black);
+        double y = box.top();
+        for (int i = 0; i < lines->Count(); ++i) {
+            lines->DrawLine(FP, i, Px(box.left(), y));
+            y += Mm(lines->LineHeight(i));
+        }
+    }
+
     void Picture(const QImage& image, const QRectF& box) {
         if (image.isNull())
             return;
@@ -174,7 +192,7 @@ private:
         // Centred on its box's centre line, whatever the title's width.
         Label(QRectF(kQRLabel1.center().x(), kQRLabel1.top(), 0, kQRLabel1.height()), Arial(14),
               Qt::AlignHCenter | Qt::AlignTop, FData.QRLabel1);
-        Label(kSistema, Arial(10), Qt::AlignLeft | Qt::AlignTop, FData.Sistema);
+        FittedText(kSistema, 10, FData.Sistema);
         if (FData.QRSysData1.isValid())
             Label(QRectF(kQRSysData1 - QPointF(kMargin, kMargin), QSizeF()), Arial(10),
                   Qt::AlignLeft | Qt::AlignTop,

@@ -1,5 +1,6 @@
 #include "diagnosis/report/TrptFalhas.h"
 
+#include "data/DataRoot.h"
 #include "data/MessageDlg.h"
 #include "data/TextTable.h"
 #include "diagnosis/report/ReportTexts.h"
@@ -59,11 +60,15 @@ void ShowPreview(TrptFalhas& report, QWidget* parent) {
 }
 
 QString ChoosePdfFile(TrptFalhas& report, QWidget* parent) {
-    QFileDialog dialog(parent, report.Text("SALVAR_PDF"),
-                       QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
-                       report.Text("FILTRO_PDF"));
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    QFileDialog dialog(parent, report.Text("SALVAR_PDF"), folder, report.Text("FILTRO_PDF"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QString name = report.PdfFileName();
+    if (!name.isEmpty())
+        dialog.selectFile(QDir(folder).filePath(name));
     if (dialog.exec() != QDialog::Accepted)
         return {};
     return dialog.selectedFiles().value(0);
@@ -106,6 +111,33 @@ ReportData TrptFalhas::Data() const {
     data.logoEmpresa = ShellPng(QStringLiteral("logo_morvenak_print")).toImage();
     data.logoSoftware = ShellPng(QStringLiteral("logo_motrix3")).toImage();
     return data;
+}
+
+QString TrptFalhas::PdfFileName() const {
+    // Accents go, every other run of characters a file name may not hold becomes one '-'.
+    const QString decomposed = Sistema.normalized(QString::NormalizationForm_D);
+    QString name;
+    for (const QChar c : decomposed) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        const bool allowed = (c.isLetterOrNumber() && c.unicode() < 0x80) ||
+                             c == QLatin1Char(' ') || c == QLatin1Char('_') ||
+                             c == QLatin1Char('-') || c == QLatin1Char('.');
+        if (allowed)
+            name += c;
+        else if (!name.endsWith(QLatin1Char('-')))
+            name += QLatin1Char('-');
+    }
+    name = name.simplified();
+    while (!name.isEmpty() && QStringLiteral(" .-").contains(name.front()))
+        name.remove(0, 1);
+    while (!name.isEmpty() && QStringLiteral(" .-").contains(name.back()))
+        name.chop(1);
+    name = name.left(100).trimmed();
+    const QDateTime when = FImpresso.isValid() ? FImpresso : Now();
+    const QString date = when.toString(QStringLiteral("yyyy-MM-dd"));
+    name = (name.isEmpty() ? date : name + QLatin1Char(' ') + date) + QStringLiteral(".pdf");
+    return IsBareFileName(name) ? name : QString();
 }
 
 bool TrptFalhas::WritePdf(const QString& path, QString* error) const {

@@ -24,7 +24,8 @@ struct ReportSteps {
 };
 
 // The real steps: Qt's print preview dialog, maximised at 100 %, with an added "save as PDF"
-// action; a save dialog for PDF files.
+// action; a save dialog for PDF files, which proposes the report's file name in the documents
+// folder (made when missing).
 ReportSteps DefaultReportSteps();
 
 class TrptFalhas {
@@ -51,6 +52,10 @@ public:
 
     // The pages' contents: the rows, texts, captions, logos and the date taken by Preview.
     ReportData Data() const;
+
+    // The file name proposed for the PDF: the system and the date of printing, reduced to the
+    // characters a bare file name may hold, with ".pdf".
+    QString PdfFileName() const;
 
     // Writes the report as a PDF file through QSaveFile; false with the reason when it fails.
     bool WritePdf(const QString& path, QString* error) const;

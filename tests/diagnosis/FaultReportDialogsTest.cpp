@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPrintPreviewDialog>
@@ -177,6 +178,62 @@ TEST_F(SaveReport, PreviewMaximisedAtFullSizeSavesAsPdf) {
     EXPECT_DOUBLE_EQ(zoom, 1.0);
     EXPECT_EQ(pdftest::PageCount(chosen), 1);
     EXPECT_TRUE(presenter.messages.empty());
+}
+
+TEST(PdfFileName, SystemAndDateAsABareName) {
+    struct Case {
+        const char* sistema;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"Demo > Injeção", "Demo - Injecao 2025-03-05.pdf"},
+        {"Fiat > Palio 1.0 > ABS/ESP", "Fiat - Palio 1.0 - ABS-ESP 2025-03-05.pdf"},
+        {"../../etc/passwd", "etc-passwd 2025-03-05.pdf"},
+        {"  ", "2025-03-05.pdf"},
+        {"", "2025-03-05.pdf"},
+    };
+    TrptFalhas report;
+    report.Now = [] { return QDateTime(QDate(2025, 3, 5), QTime(14, 7)); };
+    for (const Case& c : cases) {
+        report.Sistema = QString::fromUtf8(c.sistema);
+        EXPECT_EQ(report.PdfFileName(), QString::fromUtf8(c.name)) << c.sistema;
+    }
+    report.Sistema = QString(300, QLatin1Char('a'));
+    EXPECT_LE(report.PdfFileName().size(), 120);
+}
+
+// The save dialog proposes a full path in the documents folder, made when it is missing.
+TEST(PdfFileName, ProposedInTheDocumentsFolder) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    const QString documents = home.filePath(QStringLiteral("Documents"));
+    ASSERT_FALSE(QDir(documents).exists());
+
+    TrptFalhas report;
+    report.Now = [] { return QDateTime(QDate(2025, 3, 5), QTime(14, 7)); };
+    report.Sistema = QStringLiteral("Demo > Injeção");
+    bool folderMade = false;
+    QStringList proposed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        folderMade = QDir(documents).exists();
+        proposed = dialog->selectedFiles();
+        dialog->reject();
+    });
+    EXPECT_TRUE(DefaultReportSteps().choosePdfFile(report, nullptr).isEmpty());
+    qputenv("HOME", homeBefore);
+    if (configBefore.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", configBefore);
+
+    EXPECT_TRUE(folderMade);
+    EXPECT_EQ(proposed, QStringList{QDir(documents).filePath(
+                            QStringLiteral("Demo - Injecao 2025-03-05.pdf"))});
 }
 
 } // namespace

@@ -375,4 +375,46 @@ TEST_F(ReportPages, LongCodeWrapsInItsColumn) {
     }
 }
 
+// The system's title stays in its box beside the date, whatever its length: shrunk, wrapped
+// when it must be, every word printed.
+TEST_F(ReportPages, SystemTitleStaysInItsBox) {
+    QStringList longTitle, veryLong;
+    for (int i = 1; i <= 14; ++i)
+        longTitle << QStringLiteral("Sistema%1").arg(i, 2, 10, QLatin1Char('0'));
+    for (int i = 1; i <= 40; ++i)
+        veryLong << QStringLiteral("Injeção%1").arg(i, 2, 10, QLatin1Char('0'));
+    const QStringList cases[] = {
+        {QStringLiteral("Demo"), QStringLiteral(">"), QStringLiteral("Injeção")},
+        longTitle,
+        veryLong,
+    };
+    const QRectF box(10 + 1.1, 10 + 20.6, 150.0, 4.5); // on the paper, mm
+    for (const QStringList& title : cases) {
+        SCOPED_TRACE(title.join(QLatin1Char(' ')).toStdString());
+        report.Sistema = title.join(QLatin1Char(' '));
+        const std::vector<Word> words = pdftest::Words(Print());
+        // Between the logos and the column heading, the date's two words left out.
+        std::vector<Word> band;
+        for (const Word& w : words)
+            if (w.page == 1 && w.yMin > 10 + 19.1 && w.yMax < 10 + 25.9 &&
+                w.text != QStringLiteral("05/03/2025") && w.text != QStringLiteral("14:07"))
+                band.push_back(w);
+        EXPECT_EQ(Texts(Sorted(band)), title);
+        for (const Word& w : band) {
+            EXPECT_GE(w.xMin, box.left() - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.xMax, box.right() + 0.5) << w.text.toStdString();
+            EXPECT_GE(w.yMin, box.top() - 0.5) << w.text.toStdString();
+            EXPECT_LE(w.yMax, box.bottom() + 0.5) << w.text.toStdString();
+        }
+        // The date keeps its place.
+        const std::vector<Word> date = pdftest::Named(words, QStringLiteral("05/03/2025"));
+        ASSERT_EQ(date.size(), 1u);
+        EXPECT_NEAR(date[0].xMin, 167.0, 1.0);
+    }
+    // A short title keeps the full size: one line as high as the box allows.
+    report.Sistema = QStringLiteral("Demo");
+    const Word shortTitle = pdftest::Named(pdftest::Words(Print()), QStringLiteral("Demo")).at(0);
+    EXPECT_GT(shortTitle.yMax - shortTitle.yMin, 2.5);
+}
+
 } // namespace

@@ -1,0 +1,164 @@
+// How the diagnosis screen and the search's progress window look under each visual style: the
+// colours their lists and step lists take from the style, the fixed description columns, and
+// the adapter label for a blank programming string.
+
+#include "DiagnosisTestSupport.h"
+
+#include "search/TfrmDiagStatus.h"
+#include "ui/VisualStyles.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QRegularExpression>
+
+namespace diagtest {
+namespace {
+
+// The colours each style sheet gives its lists and dialogs.
+struct StyleColours {
+    const char* style;
+    QColor listBackground;
+    QColor dialogBackground; // the middle of the sheet's dialog gradient
+    QColor listText;
+};
+
+const StyleColours kStyleColours[] = {
+    {"Windows", QColor(0xffffff), QColor(0xf3f3f3), QColor(0x1b1b1b)},
+    {"Glossy", QColor(0x0c213d), QColor(0x0a1c35), QColor(0xffffff)},
+    {"Sky", QColor(0xffffff), QColor(0xe6f2fb), QColor(0x0b2a4a)},
+};
+
+// Each style's sheet as it stands, and with a rule that gives labels in dialogs and disabled
+// labels a text colour of their own: the step lists keep the lists' text colour either way.
+const char* const kLabelRule = "QDialog QLabel, QLabel:disabled { color: #ff0000; }";
+
+// Switches to the style, its sheet with the extra rule when one is given, for one scope.
+class StyleInForce {
+public:
+    StyleInForce(const char* style, const char* extraRule) : FBefore(ActiveStyleName()) {
+        EXPECT_TRUE(SetActiveStyle(QString::fromLatin1(style)));
+        if (extraRule != nullptr)
+            qApp->setStyleSheet(qApp->styleSheet() + QLatin1Char('\n') +
+                                QString::fromLatin1(extraRule));
+    }
+    ~StyleInForce() {
+        SetActiveStyle(FBefore);
+        qApp->setStyleSheet(QString());
+    }
+
+private:
+    QString FBefore;
+};
+
+// The colour the label draws its text with in its present state.
+QColor DrawnTextColour(QLabel* label) {
+    label->ensurePolished();
+    return label->palette().color(label->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                  label->foregroundRole());
+}
+
+TEST_F(DiagnosisFixture, ListsAndStepsTakeTheStylesColours) {
+    timeouts.InitDelayMs = 600000; // the lists only: the start never runs
+    for (const StyleColours& c : kStyleColours) {
+        for (const char* extra : {static_cast<const char*>(nullptr), kLabelRule}) {
+            SCOPED_TRACE(std::string(c.style) + (extra != nullptr ? " + label rule" : ""));
+            StyleInForce style(c.style, extra);
+            Open();
+            screen->resize(1366, 768);
+            QApplication::processEvents();
+
+            // Parameter rows drawn by the lists' handlers: the list's background, and the
+            // list's text colour for plain rows.
+            for (QTreeWidget* list : {screen->LVParamVG, screen->LVParamSVG}) {
+                SCOPED_TRACE(list->objectName().toStdString());
+                ASSERT_GT(list->topLevelItemCount(), 1);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    EXPECT_EQ(list->topLevelItem(i)->background(1).color(), c.listBackground)
+                        << "row " << i;
+                EXPECT_EQ(list->topLevelItem(1)->foreground(1).color(), c.listText);
+            }
+
+            // The actuator list sits on the dialogs' background.
+            ASSERT_FALSE(screen->AtuadorPanel->isHidden());
+            const QImage actuators = screen->LVAtuadores->viewport()->grab().toImage();
+            ASSERT_GT(actuators.height(), 100);
+            EXPECT_EQ(actuators.pixelColor(actuators.width() - 4, actuators.height() - 4),
+                      c.dialogBackground);
+
+            // The step list is read while the panels are still disabled.
+            ASSERT_FALSE(screen->ProgressTexts[0]->isEnabled());
+            for (QLabel* line : screen->ProgressTexts)
+                EXPECT_EQ(DrawnTextColour(line), c.listText) << line->text().toStdString();
+
+            TextTable searchTexts;
+            ASSERT_TRUE(searchTexts.LoadFromData("Passo0\tCarregando sistema\t\t\n"));
+            TfrmDiagStatus status(searchTexts);
+            status.show();
+            for (QLabel* line :
+                 status.findChildren<QLabel*>(QRegularExpression(QStringLiteral("^ProgressLine"))))
+                EXPECT_EQ(DrawnTextColour(line), c.listText)
+                    << "progress window, " << line->objectName().toStdString();
+            status.close();
+            screen.reset();
+        }
+    }
+}
+
+// The plain-parameter list's and the adjustment list's descriptions keep their widths, however
+// long the texts and however wide the list.
+TEST_F(DiagnosisFixture, DescriptionColumnsOfFixedWidth) {
+    timeouts.InitDelayMs = 600000;
+    Open();
+    screen->resize(1366, 768);
+    QApplication::processEvents();
+    struct Column {
+        QTreeWidget* list;
+        int width;
+    };
+    for (const Column& c : {Column{screen->LVParamSVG, 544}, Column{screen->LVAjustes, 500}}) {
+        SCOPED_TRACE(c.list->objectName().toStdString());
+        ASSERT_GT(c.list->topLevelItemCount(), 0);
+        c.list->topLevelItem(0)->setText(1, QString(200, QLatin1Char('W')));
+        c.list->resize(c.list->width() + 300, c.list->height());
+        QApplication::processEvents();
+        EXPECT_EQ(c.list->columnWidth(1), c.width);
+        EXPECT_EQ(c.list->header()->sectionResizeMode(1), QHeaderView::Fixed);
+        // Right after the code column, which is hidden or narrow.
+        EXPECT_EQ(c.list->header()->sectionViewportPosition(1),
+                  c.list->isColumnHidden(0) ? 0 : c.list->columnWidth(0));
+    }
+}
+
+struct BlankProgramming {
+    const char* name;
+    std::uint8_t deviceType;
+    const char* progMultiplex;
+};
+
+class BlankProgrammingString : public DiagnosisFixture,
+                               public ::testing::WithParamInterface<BlankProgramming> {};
+
+// A blank string is "not applicable", no error; nothing is sent for it.
+TEST_P(BlankProgrammingString, ShowsNotApplicableAndSendsNothing) {
+    sim::Scenario s;
+    s.identity.deviceType = GetParam().deviceType;
+    StartScanner(s);
+    inputs.progMultiplex = QString::fromLatin1(GetParam().progMultiplex);
+    ASSERT_TRUE(OpenActive()) << Said();
+    EXPECT_EQ(screen->lblMultiplex->text(), QStringLiteral("N/A"));
+    EXPECT_EQ(CountRequests(0x60), 0);
+    EXPECT_EQ(CountRequests(0x61), 0);
+}
+
+const BlankProgramming kBlankProgramming[] = {
+    {"EmptyOlderScanner", 3, ""},
+    {"BlanksOlderScanner", 3, "   "},
+    {"EmptyNewerScanner", 4, ""},
+    {"BlanksNewerScanner", 4, "   "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Diagnosis, BlankProgrammingString, ::testing::ValuesIn(kBlankProgramming),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+} // namespace
+} // namespace diagtest
