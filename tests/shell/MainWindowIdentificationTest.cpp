@@ -1,7 +1,7 @@
 // The main window while a scanner that answers nothing is identified: every click is taken at
 // once, and the status bar has room for what it says.
 
-#include "MainWindowFixture.h"
+#include "ScannerWindowFixture.h"
 
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDiagFLX.h"
@@ -47,30 +47,14 @@ void PostClick(QAbstractButton* button) {
                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
 }
 
-class MainWindowIdentification : public MainWindowFixture {
-protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        CopyCatalogue();
-    }
-    void TearDown() override {
-        window.reset();
-        Pump();
-        scanner.reset();
-        qunsetenv("MOTRIX3_SCANNER_PORT");
-        MainWindowFixture::TearDown();
-    }
-
-    std::unique_ptr<sim::ScannerSimulator> scanner;
-};
+using MainWindowIdentification = ScannerWindowFixture;
 
 TEST_F(MainWindowIdentification, ClicksDuringASilentScannersIdentificationAreHandledAtOnce) {
     sim::Scenario silent;
     silent.faultRules = {sim::FaultRule{-1, sim::FaultRule::Action::Silence, 0, -1, 0}};
-    scanner = std::make_unique<sim::ScannerSimulator>(std::move(silent));
-    std::string error;
-    ASSERT_TRUE(scanner->Start(&error)) << error;
-    qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner->SlavePath()));
+    StartScanner(std::move(silent));
+    if (HasFatalFailure())
+        return;
     BusyRecordingPresenter presenter;
     Open();
     ScannerDetection* detection = window->Detection();

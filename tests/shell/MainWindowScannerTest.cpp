@@ -1,7 +1,7 @@
 // The main window with a simulated scanner on its port search: identification, the download of a
 // finished recording, "Programar VLM" on a system page, the status bar and the recordings tile.
 
-#include "MainWindowFixture.h"
+#include "ScannerWindowFixture.h"
 
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDiagFLX.h"
@@ -61,27 +61,14 @@ sim::RecordingPair SmallRecording() {
 
 using testsupport::PromptHook;
 
-class MainWindowScanner : public MainWindowFixture {
+class MainWindowScanner : public ScannerWindowFixture {
 protected:
-    void SetUp() override {
-        MainWindowFixture::SetUp();
-        CopyCatalogue();
-    }
-    void TearDown() override {
-        window.reset();
-        Pump();
-        scanner.reset();
-        qunsetenv("MOTRIX3_SCANNER_PORT");
-        MainWindowFixture::TearDown();
-    }
-
     // Starts the simulator, points the port search at it and opens the main window, which finds
     // and identifies it.
     void StartWith(sim::Scenario scenario) {
-        scanner = std::make_unique<sim::ScannerSimulator>(std::move(scenario));
-        std::string error;
-        ASSERT_TRUE(scanner->Start(&error)) << error;
-        qputenv("MOTRIX3_SCANNER_PORT", QByteArray::fromStdString(scanner->SlavePath()));
+        StartScanner(std::move(scenario));
+        if (HasFatalFailure())
+            return;
         Open();
         window->ConnectRecorder({});
         ScannerDetectionTimeouts& t = window->Detection()->Timeouts;
@@ -128,7 +115,6 @@ protected:
     }
 
     PromptHook presenter;
-    std::unique_ptr<sim::ScannerSimulator> scanner;
 };
 
 TEST_F(MainWindowScanner, StartIdentifiesTheScannerAndBringsItsRecordingHome) {
