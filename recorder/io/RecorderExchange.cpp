@@ -34,6 +34,10 @@ ExchangeResult ReadAnswer(TSerial& serial, TFrame& frame, int timeoutMs, Expecte
     frame.SetFrameSize(static_cast<int>(frameformat::kReceiveBuffer));
     if (!ReadFrameResponsive(serial, frame.Frame, timeoutMs, flags))
         return ExchangeResult::NoAnswer;
+    return ParseAnswer(frame, expected);
+}
+
+ExchangeResult ParseAnswer(TFrame& frame, ExpectedAnswer expected) {
     // The codec keeps its answer fields when a frame fails to parse; a stale value must not
     // pass for this answer.
     frame.SetCmd(0);
@@ -42,16 +46,20 @@ ExchangeResult ReadAnswer(TSerial& serial, TFrame& frame, int timeoutMs, Expecte
     return ExchangeResult::Answered;
 }
 
-ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
-                        ExpectedAnswer expected, QEventLoop::ProcessEventsFlags flags) {
+bool SendRequest(TSerial& serial, TFrame& frame, std::uint8_t cmd) {
     frame.SetCmd(cmd);
     frame.Build();
     if (!serial.Connected())
-        return ExchangeResult::NotSent;
+        return false;
     // Whatever is waiting came before the request: an answer that missed its own time-out would
     // otherwise pass for this one, and every answer after it would be one behind.
     serial.Purge();
-    if (!serial.Write(frame.Frame))
+    return serial.Write(frame.Frame);
+}
+
+ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
+                        ExpectedAnswer expected, QEventLoop::ProcessEventsFlags flags) {
+    if (!SendRequest(serial, frame, cmd))
         return ExchangeResult::NotSent;
     return ReadAnswer(serial, frame, timeoutMs, expected, flags);
 }

@@ -32,8 +32,14 @@ ExchangeResult
 ReadAnswer(TSerial& serial, TFrame& frame, int timeoutMs, ExpectedAnswer expected,
            QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);
 
+// Parses the frame in the codec's buffer as the expected answer (Answered or Unexpected).
+ExchangeResult ParseAnswer(TFrame& frame, ExpectedAnswer expected);
+
 // Builds the codec's request for cmd (its request fields set by the caller), discards pending
-// input, writes the request, reads one answer frame into the codec's buffer and parses it.
+// input and writes the request. False when the port is closed or the write failed.
+bool SendRequest(TSerial& serial, TFrame& frame, std::uint8_t cmd);
+
+// SendRequest, then reads one answer frame into the codec's buffer and parses it.
 ExchangeResult Exchange(TSerial& serial, TFrame& frame, std::uint8_t cmd, int timeoutMs,
                         ExpectedAnswer expected,
                         QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeUserInputEvents);

@@ -32,13 +32,7 @@ void Pause(TSerial& serial, int ms, const std::atomic<bool>& cancel) {
 
 bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
                ExpectedAnswer expected, const std::atomic<bool>& cancel) {
-    frame.SetCmd(cmd);
-    frame.Build();
-    if (Stopped(serial, cancel))
-        return false;
-    // An answer that missed its own time-out would otherwise pass for this one.
-    serial.Purge();
-    if (!serial.Write(frame.Frame))
+    if (Stopped(serial, cancel) || !SendRequest(serial, frame, cmd))
         return false;
     frame.SetFrameSize(static_cast<int>(frameformat::kReceiveBuffer));
     QElapsedTimer t;
@@ -51,10 +45,7 @@ bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
                              std::min(kTailMs, answerMs)))
             break;
     }
-    // The codec keeps its answer fields when a frame fails to parse; a stale value must not pass
-    // for this answer.
-    frame.SetCmd(0);
-    return frame.Parse() && IsExpectedAnswer(frame, expected);
+    return ParseAnswer(frame, expected) == ExchangeResult::Answered;
 }
 
 } // namespace
