@@ -67,6 +67,13 @@ protected:
         scanners.clear();
     }
 
+    // A table's next case starts from a fresh fixture with no port listed.
+    void NextCase() {
+        TearDown();
+        SetUp();
+        ports.clear();
+    }
+
     QString SettingsPath() const { return dir.filePath(QStringLiteral("Motrix3.dat")); }
 
     sim::ScannerSimulator& AddScanner(sim::Scenario scenario = {}) {
@@ -147,9 +154,7 @@ TEST_F(IdentificationTest, SilentScannerIsIdentifiedOffTheMainThreadUnderAHold) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ports.clear();
+        NextCase();
         notices.clear();
         // Answers that never come keep the identification waiting until the case ends it.
         detection->Timeouts.AnswerMs = 60000;
@@ -193,9 +198,7 @@ TEST_F(IdentificationTest, LanguageAndSerialFollowWhatArrived) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ports.clear();
+        NextCase();
         languages.SetActiveLanguage(1);
         // What one identification takes: an unanswered one is not searched again here.
         detection->Timeouts.NoAnswerRetries = 0;
@@ -229,9 +232,7 @@ TEST_F(IdentificationTest, UnansweredIdentificationIsReportedAndSearchedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ports.clear();
+        NextCase();
         notices.clear();
         detection->Timeouts.NoAnswerRetries = c.retries;
         sim::ScannerSimulator& s = AddScanner(Scanner(42, 0));
@@ -341,9 +342,7 @@ TEST_F(IdentificationTest, AnswersCutShortAreNotTaken) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ports.clear();
+        NextCase();
         settings->setIdioma(3);
         ASSERT_TRUE(settings->SaveToFile());
         languages.SetActiveLanguage(3);
@@ -381,9 +380,7 @@ TEST_F(IdentificationTest, ArrivalDuringARecorderRunWaitsForItsEnd) {
     };
     for (const Case c : {Case{"download", false}, Case{"programming", true}}) {
         SCOPED_TRACE(c.name);
-        TearDown();
-        SetUp();
-        ports.clear();
+        NextCase();
         sim::Scenario scenario = Scanner(777, 0);
         if (!c.programming)
             scenario.files = {{0, "LOGFILE.LOG", sim::Bytes(500, 0x35)},
