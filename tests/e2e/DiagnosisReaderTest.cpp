@@ -502,6 +502,31 @@ const NoReaderCase kNoReaderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Diagnosis, FaultsWithoutReader, ::testing::ValuesIn(kNoReaderCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The scanner unplugged while such a read waits: the wait ends with the port, the user is told,
+// and Back still closes the screen.
+TEST_F(DiagnosisFixture, FaultReadWithoutReaderEndsWithThePort) {
+    sim::Scenario s;
+    s.linkAnswer = ansProtocolNotFound;
+    s.servedWithoutLink = {reqReadFaults};
+    s.faults = {Packed(0, 4, 0x00)};
+    StartScanner(s);
+    Open();
+    ASSERT_TRUE(SpinUntil([this] {
+        return presenter.Said(Text("IDS_137")) && ControlsEnabled(*screen) &&
+               !screen->ReaderRunning();
+    })) << Said();
+    scanner->AddFaultRule({reqReadFaults, Action::HangUp, 0, 1, 0});
+
+    screen->btnFalhasClick();
+    ASSERT_TRUE(SpinUntil([this] { return presenter.Said(Text("SEM_FALHAS_RESPOSTA")); }))
+        << Said();
+    EXPECT_FALSE(serial.Connected());
+    EXPECT_EQ(presenter.LiveWindows(), 0);
+    EXPECT_TRUE(screen->btnBack->isEnabled());
+    screen->btnBackClick();
+    EXPECT_TRUE(WaitClosed()) << Said();
+}
+
 // ---------------------------------------------------------------------------------------------
 // The scanner's messages.
 
