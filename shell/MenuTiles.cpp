@@ -1,6 +1,7 @@
 #include "shell/MenuTiles.h"
 
 #include "ui/ShellPictures.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,11 +53,10 @@ TMenuItemS2::TMenuItemS2(QWidget* parent) : QFrame(parent) {
     btn->setFlat(true);
     btn->setFocusPolicy(Qt::NoFocus);
     btn->setCursor(Qt::PointingHandCursor);
-    // The caption wraps: names with a year range often need two lines.
+    // The caption wraps: names with a year range often need two lines; longer ones are elided.
     auto* layout = new QHBoxLayout(btn);
     layout->setContentsMargins(10, 2, 10, 2);
-    FCaption = new QLabel(btn);
-    FCaption->setWordWrap(true);
+    FCaption = new WrappedElidedLabel(btn);
     FCaption->setTextFormat(Qt::PlainText);
     FCaption->setAlignment(Qt::AlignCenter);
     FCaption->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -13,6 +13,7 @@
 #include "shell/ScreenTexts.h"
 #include "shell/ThemeIni.h"
 #include "shell/scanner/ScannerDetection.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/ShellGlobals.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
@@ -150,7 +151,8 @@ void TfrmMotrix3::BuildWidgets() {
     btnMenu = NavButton(Panel5, "btnMenu");
     btnBack = NavButton(Panel5, "btnBack");
     btnHome = NavButton(Panel5, "btnHome");
-    Label5 = new QLabel(Panel5);
+    // The breadcrumb of catalogue names is elided: it never widens the window.
+    Label5 = new MiddleElidedLabel(Panel5);
     Label5->setObjectName(QStringLiteral("Label5"));
     Label5->setTextFormat(Qt::PlainText);
     Label5->setFont(LightFont(21));

@@ -1,5 +1,7 @@
 #include "ui/BackBar.h"
 
+#include "ui/MiddleElidedLabel.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -57,7 +59,8 @@ BackBar MakeBackBar(QWidget* parent, int fontPixels, const std::function<void()>
     bar.Label5->setFont(LightFont(fontPixels));
     bar.Label5->setCursor(Qt::PointingHandCursor);
     bar.Label5->installEventFilter(new ClickFilter(bar.Label5, onBack));
-    bar.lblSistema = new QLabel(bar.Panel1);
+    // Catalogue titles can be far wider than the bar: elided, never widening the screen.
+    bar.lblSistema = new MiddleElidedLabel(bar.Panel1);
     bar.lblSistema->setObjectName(QStringLiteral("lblSistema"));
     bar.lblSistema->setTextFormat(Qt::PlainText);
     bar.lblSistema->setFont(LightFont(fontPixels));

@@ -8,7 +8,6 @@
 #include "recorder/TgraficoFrame.h"
 #include "recorder/TileFeed.h"
 #include "recorder/viewer/LinkedTiles.h"
-#include "recorder/viewer/MiddleElidedLabel.h"
 #include "recorder/viewer/ViewerTexts.h"
 #include "ui/BackBar.h"
 #include "ui/ShellGlobals.h"
@@ -83,15 +82,7 @@ void TfrmGraficosVLM::BuildWidgets() {
     const BackBar bar = MakeBackBar(this, 21, [this] { btnBackClick(); });
     btnBack = bar.btnBack;
     Label5 = bar.Label5;
-    // The recording's name and vehicle can be wider than the bar: elided, never cut.
-    auto* name = new MiddleElidedLabel(bar.Panel1);
-    name->setObjectName(bar.lblSistema->objectName());
-    name->setTextFormat(bar.lblSistema->textFormat());
-    name->setFont(bar.lblSistema->font());
-    name->setAlignment(bar.lblSistema->alignment());
-    delete bar.Panel1->layout()->replaceWidget(bar.lblSistema, name);
-    delete bar.lblSistema;
-    lblSistema = name;
+    lblSistema = bar.lblSistema;
     layout->addWidget(bar.Panel1);
 
     ScrollBox = new QScrollArea(this);

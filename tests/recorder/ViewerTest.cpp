@@ -8,7 +8,7 @@
 #include "data/TDiagFLX.h"
 #include "link/TFrame.h"
 #include "recorder/TgraficoFrame.h"
-#include "recorder/viewer/MiddleElidedLabel.h"
+#include "ui/MiddleElidedLabel.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "tools/recgen/RecordingGenerator.h"
 #include "ui/VisualStyles.h"

@@ -1,4 +1,4 @@
-#include "recorder/viewer/MiddleElidedLabel.h"
+#include "ui/MiddleElidedLabel.h"
 
 #include <QPainter>
 #include <QStyle>
