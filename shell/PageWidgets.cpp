@@ -1,5 +1,7 @@
 #include "shell/PageWidgets.h"
 
+#include "ui/WrappedElidedLabel.h"
+
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
@@ -13,7 +15,8 @@ QFont LightFont(int pixelSize) {
 }
 
 QLabel* MakePageTitle(QWidget* parent, int pixelSize) {
-    auto* title = new QLabel(parent);
+    // Some titles carry catalogue names: they wrap, and end in an ellipsis where they overflow.
+    auto* title = new WrappedElidedLabel(parent);
     title->setObjectName(QStringLiteral("PageTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setTextFormat(Qt::PlainText);

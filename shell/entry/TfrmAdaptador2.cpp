@@ -1,6 +1,7 @@
 #include "shell/entry/TfrmAdaptador2.h"
 
 #include "shell/entry/RecentTitle.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,9 +34,11 @@ TfrmAdaptador2::TfrmAdaptador2(const RecentSystemEntry& uso, int number, const Q
     head->setContentsMargins(10, 10, 10, 4);
     head->setSpacing(2);
     const RecentTitle split = SplitRecentTitle(uso.titulo);
-    titulo = new QLabel(split.titulo, Panel1);
+    // The path and the system's name come from the catalogue: wrapped inside the head, elided
+    // where they overflow it.
+    titulo = new WrappedElidedLabel(split.titulo, Panel1);
     titulo->setObjectName(QStringLiteral("titulo"));
-    nomesistema = new QLabel(split.nomesistema, Panel1);
+    nomesistema = new WrappedElidedLabel(split.nomesistema, Panel1);
     nomesistema->setObjectName(QStringLiteral("nomesistema"));
     for (QLabel* label : {titulo, nomesistema}) {
         label->setTextFormat(Qt::PlainText);

@@ -70,6 +70,10 @@ TEST_F(LongNames, EveryPageOfTheMainWindowStaysOnTheSmallestScreen) {
     const QList<TfrmAdaptador*> adapters = Children<TfrmAdaptador>();
     ASSERT_FALSE(adapters.isEmpty());
     ExpectInside("system page", {adapters[0]->btnDiag, adapters[0]->btnExecutar});
+    // The adapter's name wraps in the tile's head and ends in an ellipsis.
+    const auto* adapterTitle = dynamic_cast<const WrappedElidedLabel*>(adapters[0]->Panel1);
+    ASSERT_NE(adapterTitle, nullptr);
+    EXPECT_TRUE(adapterTitle->ShownText().elided);
     const QString path = window->Label5->text();
     EXPECT_GT(window->Label5->fontMetrics().horizontalAdvance(path), window->width());
 
