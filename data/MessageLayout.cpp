@@ -8,6 +8,7 @@ constexpr int kButtonWidth = 150;
 constexpr int kButtonHeight = 50;
 constexpr int kButtonGap = 10;
 constexpr int kMargin = 10;
+constexpr int kMaxWidth = 750;
 
 // Common to both windows: the icon, the shortened text and the label's first placement.
 MessageLayout Start(const QString& msg, QSize iconSize, const TextMeasure& measure) {
@@ -53,7 +54,7 @@ MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCou
 
     if (n * kButtonWidth + 50 > l.width)
         l.width = n * kButtonWidth + 100;
-    l.width = std::min(l.width, 750);
+    l.width = std::min(l.width, kMaxWidth);
 
     const int left = (l.width - rowWidth) / 2;
     for (int i = 0; i < n; ++i)
@@ -64,8 +65,14 @@ MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCou
 
 MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMeasure& measure) {
     MessageLayout l = Start(msg, iconSize, measure);
-    l.clientHeight = kMessageFormHeight;
-    const int labelHeight = std::max(measure.lineHeight, IconHeight(l));
-    l.label = QRect(IconWidth(l) + 20, kMargin, l.width - IconWidth(l) - 30, labelHeight);
+    // Scanner and catalogue texts can be long: the window keeps the dialog's greatest width and
+    // grows downwards for the wrapped lines instead.
+    l.width = std::min(l.width, kMaxWidth);
+    const int labelWidth = l.width - IconWidth(l) - 30;
+    int labelHeight = std::max(measure.lineHeight, IconHeight(l));
+    if (measure.wrappedHeight)
+        labelHeight = std::max(labelHeight, measure.wrappedHeight(l.text, labelWidth));
+    l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
+    l.clientHeight = std::max(kMessageFormHeight, labelHeight + 2 * kMargin);
     return l;
 }

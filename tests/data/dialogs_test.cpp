@@ -91,13 +91,25 @@ TEST(MessageLayoutTest, TextIsCutTo4002Characters) {
     EXPECT_EQ(LayoutMessageForm(text, QSize(32, 32), FakeMeasure()).text.size(), 4002);
 }
 
-TEST(MessageLayoutTest, MessageWindowHasFixedHeight) {
-    const MessageLayout l =
-        LayoutMessageForm(QStringLiteral("Aguarde..."), QSize(32, 48), FakeMeasure());
-    EXPECT_EQ(l.width, 300);
-    EXPECT_EQ(l.clientHeight, 128);
-    EXPECT_EQ(l.label, QRect(52, 10, 238, 48));
-    EXPECT_TRUE(l.buttons.empty());
+TEST(MessageLayoutTest, MessageWindowKeepsItsHeightAndWrapsLongTexts) {
+    const struct {
+        const char* name;
+        int chars;
+        int width, clientHeight;
+        QRect label;
+    } cases[] = {
+        {"short text", 10, 300, 128, QRect(52, 10, 238, 48)},
+        // 400 characters: 4200 wide as one line; at 750 the 688-pixel label needs six lines.
+        {"long text wraps at the dialog's width", 400, 750, 140, QRect(52, 10, 688, 120)},
+    };
+    for (const auto& c : cases) {
+        const MessageLayout l =
+            LayoutMessageForm(QString(c.chars, QLatin1Char('x')), QSize(32, 48), FakeMeasure());
+        EXPECT_EQ(l.width, c.width) << c.name;
+        EXPECT_EQ(l.clientHeight, c.clientHeight) << c.name;
+        EXPECT_EQ(l.label, c.label) << c.name;
+        EXPECT_TRUE(l.buttons.empty()) << c.name;
+    }
 }
 
 TEST(MessageDlgTest, ButtonsKeysAndClosingGiveTheirResults) {
