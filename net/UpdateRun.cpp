@@ -6,7 +6,6 @@
 #include "net/UpdateRecord.h"
 #include "net/VersionNumber.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
@@ -44,15 +43,6 @@ std::optional<qint64> FreeBytes(const QString& folder) {
     const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) *
                                      static_cast<unsigned long long>(info.f_frsize);
     return static_cast<qint64>(qMin<unsigned long long>(bytes, std::numeric_limits<qint64>::max()));
-}
-
-void AppendUpdateLog(const QString& logFile, const QString& text) {
-    QDir().mkpath(QFileInfo(logFile).absolutePath());
-    QFile log(logFile);
-    if (!log.open(QIODevice::Append | QIODevice::Text))
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    log.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
 }
 
 UpdatePlaces DefaultUpdatePlaces() {

@@ -9,6 +9,7 @@
 
 #include "net/ControlFile.h"
 #include "net/NetTimeouts.h"
+#include "net/UpdateLog.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -40,9 +41,6 @@ UpdatePlaces DefaultUpdatePlaces();
 // Removes the "*.part" files a run that ended abruptly left in db/ and adaptadores/ below root,
 // with the side files SQLite may have made beside them.
 void RemoveStaleParts(const QString& targetRoot);
-
-// Appends a dated line to the update log.
-void AppendUpdateLog(const QString& logFile, const QString& text);
 
 class UpdateRun : public QObject {
     Q_OBJECT

@@ -1,6 +1,7 @@
 #include "net/UpdateRun.h"
 #include "net/ControlFile.h"
 #include "net/ServerAddresses.h"
+#include "net/UpdateLog.h"
 #include "net/UpdateRecord.h"
 #include "net/ui/UpdateTexts.h"
 
@@ -22,6 +23,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 
 using testsupport::HttpAnswer;
@@ -45,6 +47,12 @@ QByteArray Png(int width) {
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The last line of a log, without its end.
+QByteArray LastLine(const QByteArray& log) {
+    const QByteArray body = log.endsWith('\n') ? log.chopped(1) : log;
+    return body.mid(body.lastIndexOf('\n') + 1);
 }
 
 void Write(const QString& path, const QByteArray& bytes) {
@@ -297,6 +305,11 @@ TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
         "file={adaptadores}obd.png " + size + " " + hash + "\r\n",
         good,
         "program=4.0\r\n",
+        // The server's text reaches the log escaped and cut.
+        "file={db}\x1b[2J " + size + " " + hash + " obd.png\r\n",
+        "file={adaptadores}a" + QByteArray(1, '\0') + ".png " + size + " " + hash + " obd.png\r\n",
+        "file={adaptadores}obd.png " + size + " " + hash + " https://x.test/\x1b]0;t\x07\r\n",
+        "file=" + QByteArray(1000000, 'x') + " " + size + " " + hash + " obd.png\r\n",
     };
     server.Set(kFolder + QStringLiteral("obd.png"), obd);
     const auto before = Snapshot();
@@ -309,6 +322,12 @@ TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
         auto after = Snapshot();
         after.remove(QStringLiteral("log/WUPDATE.LOG"));
         EXPECT_EQ(after, before);
+        const QByteArray logged = LastLine(ReadAll(places.logFile));
+        EXPECT_TRUE(logged.contains("failed: ")) << logged.left(300).toStdString();
+        EXPECT_LT(logged.size(), 400);
+        EXPECT_FALSE(std::any_of(logged.begin(), logged.end(), [](char c) {
+            return c >= 0 && c < ' ';
+        })) << logged.left(300).toStdString();
     }
 }
 
@@ -476,6 +495,61 @@ TEST_F(UpdateRunTest, ATricklingFileEndsItsDownload) {
     auto after = Snapshot();
     after.remove(QStringLiteral("log/WUPDATE.LOG"));
     EXPECT_EQ(after, before);
+}
+
+TEST(UpdateLog, ServerTextIsEscapedAndCut) {
+    const struct {
+        const char* name;
+        QString text;
+        QString logged;
+    } cases[] = {
+        {"plain", QStringLiteral("catalogo.db"), QStringLiteral("catalogo.db")},
+        {"accents", QStringLiteral("atualização"), QStringLiteral("atualização")},
+        {"backslash", QStringLiteral("a\\x1b"), QStringLiteral("a\\\\x1b")},
+        {"NUL", QString::fromLatin1("a\0b", 3), QStringLiteral("a\\x00b")},
+        {"clear screen", QStringLiteral("\x1b[2J"), QStringLiteral("\\x1b[2J")},
+        {"window title", QStringLiteral("\x1b]0;t\x07"), QStringLiteral("\\x1b]0;t\\x07")},
+        {"line ends and tab", QStringLiteral("a\r\nb\tc"), QStringLiteral("a\\x0d\\x0ab\\x09c")},
+        {"DEL and C1", QStringLiteral("\x7f") + QChar(0x9b), QStringLiteral("\\x7f\\x9b")},
+        {"right-to-left override", QStringLiteral("a\u202eb"), QStringLiteral("a\\u{202e}b")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a\\u{2028}b")},
+        {"lone surrogate", QString(QChar(0xd800)), QStringLiteral("\\u{d800}")},
+        {"a million characters", QString(1000000, QLatin1Char('x')),
+         QString(256, QLatin1Char('x')) + QStringLiteral("\\[cut: 1000000 characters]")},
+        {"an escape that would pass the bound",
+         QString(253, QLatin1Char('x')) + QStringLiteral("\x1b[2J"),
+         QString(253, QLatin1Char('x')) + QStringLiteral("\\[cut: 257 characters]")},
+        {"exactly the bound", QString(256, QLatin1Char('x')), QString(256, QLatin1Char('x'))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerTextForLog(c.text).toStdString(), c.logged.toStdString()) << c.name;
+}
+
+// Past its bound the log moves aside, in place of the older one, before the next line.
+TEST(UpdateLog, ALogPastItsBoundMovesAside) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log/WUPDATE.LOG"));
+    const QString older = log + QStringLiteral(".1");
+    const QString line(40, QLatin1Char('a'));
+    AppendUpdateLog(log, QStringLiteral("first ") + line, 100);
+    AppendUpdateLog(log, QStringLiteral("second ") + line, 100);
+    EXPECT_TRUE(ReadAll(older).contains("first"));
+    EXPECT_FALSE(ReadAll(log).contains("first"));
+    AppendUpdateLog(log, QStringLiteral("third ") + line, 100);
+    EXPECT_FALSE(ReadAll(older).contains("first"));
+    EXPECT_TRUE(ReadAll(older).contains("second"));
+    EXPECT_TRUE(ReadAll(log).contains("third"));
+    EXPECT_FALSE(ReadAll(log).contains("second"));
+
+    // By default the bound is 1 MiB.
+    QFile::remove(older);
+    Write(log, QByteArray(512 * 1024, 'x'));
+    AppendUpdateLog(log, QStringLiteral("kept"));
+    EXPECT_FALSE(QFile::exists(older));
+    Write(log, QByteArray(1024 * 1024 - 10, 'x'));
+    AppendUpdateLog(log, QStringLiteral("moved"));
+    EXPECT_EQ(ReadAll(older).size(), 1024 * 1024 - 10);
+    EXPECT_TRUE(LastLine(ReadAll(log)).endsWith(" moved"));
 }
 
 TEST(UpdateParts, StalePartsAreRemovedAtStart) {
