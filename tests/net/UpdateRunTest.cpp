@@ -282,6 +282,37 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     }
 }
 
+// Header bytes 18 and 19 other than 1 and 1 make SQLite read the catalogue as WAL, or not at all;
+// installed, it would grow side files.
+TEST_F(UpdateRunTest, OnlyACatalogueWithFormatBytesOneAndOneIsInstalled) {
+    ASSERT_EQ(newCatalogue.mid(18, 2), QByteArray("\x01\x01"));
+    const struct {
+        char write, read;
+        bool accepted;
+    } cases[] = {{1, 1, true}, {2, 2, false}, {1, 2, false}, {2, 1, false}, {3, 3, false}};
+    for (const auto& c : cases) {
+        const QByteArray pair = QByteArray::number(c.write) + "/" + QByteArray::number(c.read);
+        SCOPED_TRACE(pair.toStdString());
+        QByteArray catalogue = newCatalogue;
+        catalogue[18] = c.write;
+        catalogue[19] = c.read;
+        Write(Target(QStringLiteral("db/catalogo.db")), oldCatalogue);
+        QFile::remove(places.recordFile);
+        server.Set(kFolder + QStringLiteral("catalogo.db"), catalogue);
+        ServeControl("newversion=3.0.1.0\r\n" + Line("{db}catalogo.db", catalogue, "catalogo.db"));
+        EXPECT_EQ(Run(), c.accepted ? UpdateRun::State::Finished : UpdateRun::State::Failed);
+        EXPECT_EQ(Sha(ReadAll(Target(QStringLiteral("db/catalogo.db")))),
+                  Sha(c.accepted ? catalogue : oldCatalogue));
+        EXPECT_EQ(ReadUpdateRecord(places.recordFile), c.accepted ? 3000100 : 0);
+        if (!c.accepted) {
+            const QByteArray logged = LastLine(ReadAll(places.logFile));
+            EXPECT_TRUE(logged.endsWith("failed: db/catalogo.db: file format versions " + pair +
+                                        ", not 1/1"))
+                << logged.toStdString();
+        }
+    }
+}
+
 TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
     const QByteArray obd = Png(7);
     const QByteArray good = Line("{adaptadores}obd.png", obd, "obd.png");
