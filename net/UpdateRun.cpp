@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -106,7 +107,7 @@ void UpdateRun::Cancel() {
 
 void UpdateRun::ControlFetched(bool ok) {
     if (!ok) {
-        Fail(Failure::Unreachable, FControlUrl.toString());
+        Fail(Failure::Unreachable, FControlUrl.toString(), ServerTextForLog(FFetch->Error()));
         return;
     }
     QString why;
@@ -143,8 +144,10 @@ bool UpdateRun::Plan(const ControlFile& control) {
         if (info.isFile() && info.size() == entry.size && FileSha256(current) == entry.sha256)
             continue;
         const QString folder = QDir(FPlaces.targetRoot).filePath(FolderName(entry.folder));
-        if (!QDir().mkpath(folder)) {
-            Fail(Failure::Replace, folder);
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+        if (error) {
+            Fail(Failure::Replace, folder, QString::fromLocal8Bit(error.message()));
             return false;
         }
         struct stat status {};
@@ -161,7 +164,8 @@ bool UpdateRun::Plan(const ControlFile& control) {
         // before anything is replaced.
         const auto available = FPlaces.freeBytes ? FPlaces.freeBytes(need.folder) : std::nullopt;
         if (available && *available < need.bytes) {
-            Fail(Failure::NoSpace, need.folder);
+            Fail(Failure::NoSpace, need.folder,
+                 QStringLiteral("%1 bytes needed, %2 free").arg(need.bytes).arg(*available));
             return false;
         }
     }
@@ -178,7 +182,7 @@ void UpdateRun::NextDownload() {
     FStaged.push_back({target + kPartSuffix, target, RelativePath(entry)});
     FPart.setFileName(FStaged.back().part);
     if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Fail(Failure::Replace, FStaged.back().part);
+        Fail(Failure::Replace, FStaged.back().part, FPart.errorString());
         return;
     }
     FHash.reset();
@@ -203,17 +207,31 @@ void UpdateRun::NextDownload() {
 
 void UpdateRun::FileFetched(bool ok) {
     const ControlEntry& entry = FPending[FIndex];
-    const bool written = FPart.flush();
-    // Synced while still open; a failed sync is reported when the files are to be renamed.
-    FStaged.back().synced = ok && written && ::fsync(FPart.handle()) == 0;
+    const QString relative = RelativePath(entry);
+    const bool written = FPart.flush() && FPart.error() == QFileDevice::NoError;
+    const QString writeError = written ? QString() : FPart.errorString();
+    // Synced while still open; a failed sync ends the update before anything is renamed.
+    QString syncError;
+    if (ok && written && ::fsync(FPart.handle()) != 0)
+        syncError = QString::fromLocal8Bit(std::generic_category().message(errno));
     FPart.close();
-    if (!ok || !written) {
-        Fail(Failure::Download, RelativePath(entry));
+    // A write that failed (a full disk) fails the download too: its cause comes first.
+    if (!writeError.isEmpty()) {
+        Fail(Failure::Replace, relative, writeError);
         return;
     }
-    if (QFileInfo(FPart.fileName()).size() != entry.size ||
-        FHash.result().toHex() != entry.sha256) {
-        Fail(Failure::Check, RelativePath(entry));
+    if (!ok) {
+        Fail(Failure::Download, relative, ServerTextForLog(FFetch->Error()));
+        return;
+    }
+    const qint64 size = QFileInfo(FPart.fileName()).size();
+    if (size != entry.size) {
+        Fail(Failure::Check, relative,
+             QStringLiteral("%1 bytes, not the %2 declared").arg(size).arg(entry.size));
+        return;
+    }
+    if (FHash.result().toHex() != entry.sha256) {
+        Fail(Failure::Check, relative, QStringLiteral("SHA-256 does not match"));
         return;
     }
     QString why;
@@ -221,7 +239,11 @@ void UpdateRun::FileFetched(bool ok) {
                             ? CatalogueFileUsable(FPart.fileName(), &why)
                             : PictureFileUsable(FPart.fileName(), &why);
     if (!usable) {
-        Fail(Failure::Check, RelativePath(entry) + QStringLiteral(": ") + why);
+        Fail(Failure::Check, relative, why);
+        return;
+    }
+    if (!syncError.isEmpty()) {
+        Fail(Failure::Replace, relative, syncError);
         return;
     }
     ++FIndex;
@@ -229,12 +251,6 @@ void UpdateRun::FileFetched(bool ok) {
 }
 
 void UpdateRun::Apply() {
-    for (const Staged& staged : FStaged) {
-        if (!staged.synced) {
-            Fail(Failure::Replace, staged.relative);
-            return;
-        }
-    }
     std::size_t renamed = 0;
     std::error_code error;
     for (; renamed < FStaged.size(); ++renamed) {
@@ -262,7 +278,7 @@ void UpdateRun::Apply() {
             QStringLiteral("; not replaced: ") + FNotReplacedFiles.join(QStringLiteral(", ")));
         // Files already renamed stay: each of them passed every check.
         FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(renamed));
-        Fail(Failure::Replace, relative);
+        Fail(Failure::Replace, relative, QString::fromLocal8Bit(error.message()));
         return;
     }
     FStaged.clear();
@@ -273,12 +289,14 @@ void UpdateRun::Apply() {
     End(State::Finished);
 }
 
-void UpdateRun::Fail(Failure failure, QString detail) {
+void UpdateRun::Fail(Failure failure, QString detail, const QString& cause) {
     FFetch->Abort();
     RemoveParts();
     FFailure = failure;
     FDetail = detail;
-    Log(QStringLiteral("failed: ") + detail);
+    FCause = cause;
+    Log(QStringLiteral("failed: ") + detail +
+        (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
     End(State::Failed);
 }
 

@@ -60,8 +60,10 @@ public:
 
     State state() const { return FState; }
     Failure failure() const { return FFailure; }
-    // The file concerned, or why the update was refused.
+    // The file or folder concerned, or why the update was refused.
     QString Detail() const { return FDetail; }
+    // Why that file or folder failed, in English or in the system's words.
+    QString Cause() const { return FCause; }
     int Replaced() const { return static_cast<int>(FReplacedFiles.size()); }
     // After a failed rename: the files replaced before it, and those left as they were.
     QStringList ReplacedFiles() const { return FReplacedFiles; }
@@ -82,7 +84,6 @@ private:
         QString part;
         QString target;
         QString relative;
-        bool synced = false;
     };
     void ControlFetched(bool ok);
     bool Plan(const ControlFile& control);
@@ -90,7 +91,7 @@ private:
     void FileFetched(bool ok);
     void Apply();
     // detail by value: it may name an entry of FStaged, which this empties.
-    void Fail(Failure failure, QString detail);
+    void Fail(Failure failure, QString detail, const QString& cause = {});
     void End(State state);
     void RemoveParts();
     void Log(const QString& text) const;
@@ -103,6 +104,7 @@ private:
     State FState = State::Idle;
     Failure FFailure = Failure::None;
     QString FDetail;
+    QString FCause;
     QString FVersion;
     QString FNewerProgram;
     std::vector<ControlEntry> FPending;

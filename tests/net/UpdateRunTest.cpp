@@ -1,6 +1,7 @@
 #include "net/UpdateRun.h"
 #include "net/ControlFile.h"
 #include "net/ServerAddresses.h"
+#include "net/StagedFileCheck.h"
 #include "net/UpdateLog.h"
 #include "net/UpdateRecord.h"
 #include "net/ui/UpdateTexts.h"
@@ -24,7 +25,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <system_error>
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
@@ -140,6 +143,7 @@ protected:
         newerProgram = run.NewerProgram();
         failure = run.failure();
         detail = run.Detail();
+        cause = run.Cause();
         replacedFiles = run.ReplacedFiles();
         notReplacedFiles = run.NotReplacedFiles();
         outcome = UpdateOutcomeText(run, 1);
@@ -155,7 +159,7 @@ protected:
     int replaced = 0;
     QString newerProgram;
     UpdateRun::Failure failure = UpdateRun::Failure::None;
-    QString detail;
+    QString detail, cause;
     QStringList replacedFiles, notReplacedFiles;
     QString outcome;
 };
@@ -211,58 +215,104 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     ASSERT_EQ(wal.at(18), 2);
     const QByteArray notPng = "not a picture at all";
     const HttpAnswer early = HttpAnswer(200, newCatalogue).CloseEarly();
+    const QByteArray size = QByteArray::number(newCatalogue.size());
+    const QByteArray catalogueLine = Line("{db}catalogo.db", newCatalogue, "catalogo.db");
+    const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
+    const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
+    using F = UpdateRun::Failure;
     struct Case {
         const char* name;
         QByteArray catalogueLine;
         HttpAnswer catalogue;
         QByteArray pictureLine;
         HttpAnswer picture;
+        F failure;
+        // The failure's line in the log: the file and why; empty, the network library's words.
+        const char* file;
+        QByteArray reason;
+        bool fullDisk = false; // the catalogue is written to /dev/full
     } cases[] = {
         {"bad hash",
          Line("{db}catalogo.db", newCatalogue.size(), Sha("other"), "catalogo.db"),
          {200, newCatalogue},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "SHA-256 does not match"},
         {"longer than declared",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          {200, newCatalogue + "tail"},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Download,
+         "db/catalogo.db",
+         QByteArray::number(newCatalogue.size() + 4) + " bytes announced, more than " + size},
         {"shorter than declared",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          HttpAnswer(200, newCatalogue.left(100)).NoLength(),
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "100 bytes, not the " + size + " declared"},
         {"closed early",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          early,
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Download,
+         "db/catalogo.db",
+         ""},
         {"catalogue without its tables",
          Line("{db}catalogo.db", empty, "catalogo.db"),
          {200, empty},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "table missing: " + CatalogueTableNames().first().toUtf8()},
         {"catalogue with the right tables but other columns",
          Line("{db}catalogo.db", otherColumns, "catalogo.db"),
          {200, otherColumns},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "column missing: montadoras."},
         {"catalogue in WAL mode",
          Line("{db}catalogo.db", wal, "catalogo.db"),
          {200, wal},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "file format versions 2/2, not 1/1"},
         {"picture that is none",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          {200, newCatalogue},
          Line("{adaptadores}obd.png", notPng, "obd.png"),
-         {200, notPng}},
+         {200, notPng},
+         F::Check,
+         "adaptadores/obd.png",
+         "not a picture of a usable size"},
         {"404",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          {200, newCatalogue},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {404, obd}},
+         pictureLine,
+         {404, obd},
+         F::Download,
+         "adaptadores/obd.png",
+         "HTTP status 404"},
+        {"full disk",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         noSpace,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,15 +320,30 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         server.Set(kFolder + QStringLiteral("catalogo.db"), c.catalogue);
         server.Set(kFolder + QStringLiteral("obd.png"), c.picture);
         ServeControl("newversion=3.0.1.0\r\n" + c.catalogueLine + c.pictureLine);
+        if (c.fullDisk) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"),
+                                    Target(QStringLiteral("db/catalogo.db.part"))));
+        }
         EXPECT_EQ(Run(), UpdateRun::State::Failed);
-        EXPECT_TRUE(failure == UpdateRun::Failure::Check ||
-                    failure == UpdateRun::Failure::Download);
+        EXPECT_EQ(failure, c.failure);
         auto after = Snapshot();
         after.remove(QStringLiteral("log/WUPDATE.LOG"));
         auto expected = before;
         expected.remove(QStringLiteral("log/WUPDATE.LOG"));
         EXPECT_EQ(after, expected);
+        EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("db/catalogo.db.part"))));
         EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
+        const QByteArray logged = LastLine(ReadAll(places.logFile));
+        const QByteArray failed = "failed: " + QByteArray(c.file) + ": ";
+        if (c.reason.isEmpty()) {
+            const qsizetype at = logged.indexOf(failed);
+            EXPECT_TRUE(at >= 0 && logged.size() > at + failed.size()) << logged.toStdString();
+        } else {
+            EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
+        }
+        if (c.fullDisk) {
+            EXPECT_TRUE(outcome.contains(QString::fromUtf8(noSpace))) << outcome.toStdString();
+        }
     }
 }
 
@@ -408,6 +473,7 @@ TEST_F(UpdateRunTest, ARenameFailureKeepsTheFilesRenamedBefore) {
     EXPECT_EQ(Run(), UpdateRun::State::Failed);
     EXPECT_EQ(failure, UpdateRun::Failure::Replace);
     EXPECT_EQ(detail, QStringLiteral("adaptadores/obd.png"));
+    EXPECT_EQ(cause, QString::fromStdString(std::generic_category().message(EISDIR)));
     EXPECT_EQ(replacedFiles, QStringList{QStringLiteral("db/catalogo.db")});
     EXPECT_EQ(notReplacedFiles, QStringList{QStringLiteral("adaptadores/obd.png")});
     EXPECT_TRUE(outcome.contains(QStringLiteral("substituídos: db/catalogo.db.")))
@@ -461,6 +527,10 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
         EXPECT_EQ(asked, QStringList{Target(QStringLiteral("db"))});
         if (c.state == UpdateRun::State::Failed) {
             EXPECT_EQ(failure, UpdateRun::Failure::NoSpace);
+            EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                            .endsWith("failed: " + Target(QStringLiteral("db")).toUtf8() + ": " +
+                                      QByteArray::number(size) + " bytes needed, " +
+                                      QByteArray::number(size - 1) + " free"));
             EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), oldCatalogue);
             EXPECT_EQ(server.Count(kFolder + QStringLiteral("catalogo.db")), 0);
         } else {
@@ -523,6 +593,8 @@ TEST_F(UpdateRunTest, ATricklingFileEndsItsDownload) {
     const auto before = Snapshot();
     EXPECT_EQ(Run(), UpdateRun::State::Failed);
     EXPECT_EQ(failure, UpdateRun::Failure::Download);
+    EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                    .endsWith("failed: db/catalogo.db: fewer than 2000 bytes in 300 ms"));
     auto after = Snapshot();
     after.remove(QStringLiteral("log/WUPDATE.LOG"));
     EXPECT_EQ(after, before);
