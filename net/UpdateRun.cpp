@@ -116,14 +116,22 @@ void UpdateRun::ControlFetched(bool ok) {
         Fail(Failure::Refused, why);
         return;
     }
+    // A file that names nothing to do is not recorded: that would hide the real update of this
+    // version for good.
     if (control->entries.empty() && control->programVersion.isEmpty()) {
-        // Recorded, it would hide the real update of this version for good.
         Fail(Failure::Refused, QStringLiteral("no file= and no program= line"));
         return;
     }
+    const bool newerProgram = !control->programVersion.isEmpty() &&
+                              VersionNumber(control->programVersion).value_or(0) > FOwnVersion;
+    if (control->entries.empty() && !newerProgram) {
+        Fail(Failure::Refused, QStringLiteral("no file= line, and program= ") +
+                                   ServerTextForLog(control->programVersion) +
+                                   QStringLiteral(" is not newer"));
+        return;
+    }
     FVersion = control->newVersion;
-    if (!control->programVersion.isEmpty() &&
-        VersionNumber(control->programVersion).value_or(0) > FOwnVersion)
+    if (newerProgram)
         FNewerProgram = control->programVersion;
     if (!Plan(*control))
         return;

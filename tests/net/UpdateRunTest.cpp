@@ -494,7 +494,10 @@ TEST_F(UpdateRunTest, ANewerProgramIsOnlyNamed) {
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
     EXPECT_EQ(newerProgram, QStringLiteral("3.0.1.0"));
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
-    ServeControl("newversion=3.0.1.0\r\nprogram=3.0.0.0\r\n");
+    // Beside files to update, an older program is only left unnamed.
+    server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    ServeControl("newversion=3.0.1.0\r\nprogram=3.0.0.0\r\n" +
+                 Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
     EXPECT_TRUE(newerProgram.isEmpty());
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 3000100);
@@ -560,6 +563,8 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         {"LF only", "newversion=3.0.1.0\n" + file + "\n", false, UpdateRun::State::Failed, 0},
         {"nothing to do", "newversion=3.0.1.0\rsomething=else\r", false, UpdateRun::State::Failed,
          0},
+        {"only a program no newer", "newversion=3.0.1.0\rprogram=3.0.0.0\r", false,
+         UpdateRun::State::Failed, 0},
         {"every file in place", "newversion=3.0.1.0\r" + file + "\r", true,
          UpdateRun::State::Finished, 0},
     };
@@ -578,7 +583,9 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         EXPECT_EQ(ReadUpdateRecord(places.recordFile),
                   c.state == UpdateRun::State::Finished ? 3000100 : 0);
     }
-    EXPECT_TRUE(ReadAll(places.logFile).contains("failed: no file= and no program= line"));
+    const QByteArray log = ReadAll(places.logFile);
+    EXPECT_TRUE(log.contains("failed: no file= and no program= line"));
+    EXPECT_TRUE(log.contains("failed: no file= line, and program= 3.0.0.0 is not newer"));
 }
 
 // A file that trickles in ends at the window bound, long before its size at the lowest average
