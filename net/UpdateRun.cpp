@@ -71,10 +71,12 @@ QByteArray FileSha256(const QString& path) {
     return hash.result().toHex();
 }
 
-UpdateRun::UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, qint64 ownVersion,
-                     const UpdatePlaces& places, const NetTimeouts& timeouts, QObject* parent)
-    : QObject(parent), FControlUrl(controlUrl), FOwnVersion(ownVersion), FPlaces(places),
-      FTimeouts(timeouts), FFetch(new BoundedFetch(manager, this)) {
+UpdateRun::UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl,
+                     const QString& offeredVersion, qint64 ownVersion, const UpdatePlaces& places,
+                     const NetTimeouts& timeouts, QObject* parent)
+    : QObject(parent), FControlUrl(controlUrl), FOfferedVersion(offeredVersion),
+      FOwnVersion(ownVersion), FPlaces(places), FTimeouts(timeouts),
+      FFetch(new BoundedFetch(manager, this)) {
     connect(FFetch, &BoundedFetch::Progress, this, &UpdateRun::Progress);
 }
 
@@ -114,6 +116,13 @@ void UpdateRun::ControlFetched(bool ok) {
     const auto control = ParseControlFile(FFetch->Body(), FControlUrl, &why);
     if (!control) {
         Fail(Failure::Refused, why);
+        return;
+    }
+    // The file is read again when the user agrees: what it names now may not be what was offered.
+    if (VersionNumber(control->newVersion) != VersionNumber(FOfferedVersion)) {
+        Fail(Failure::Changed, QStringLiteral("version changed since the offer"),
+             QStringLiteral("offered ") + ServerTextForLog(FOfferedVersion) +
+                 QStringLiteral(", now ") + ServerTextForLog(control->newVersion));
         return;
     }
     // A file that names nothing to do is not recorded: that would hide the real update of this

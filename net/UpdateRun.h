@@ -46,10 +46,13 @@ class UpdateRun : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Running, Finished, Failed, Cancelled };
-    enum class Failure { None, Unreachable, Refused, NoSpace, Download, Check, Replace };
+    // Changed: the information file names another version than the one offered.
+    enum class Failure { None, Unreachable, Refused, Changed, NoSpace, Download, Check, Replace };
 
-    UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, qint64 ownVersion,
-              const UpdatePlaces& places, const NetTimeouts& timeouts, QObject* parent = nullptr);
+    // offeredVersion: the one the update check offered; the run applies that version only.
+    UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, const QString& offeredVersion,
+              qint64 ownVersion, const UpdatePlaces& places, const NetTimeouts& timeouts,
+              QObject* parent = nullptr);
     // A run under way stops; its partial files are removed.
     ~UpdateRun() override;
 
@@ -97,6 +100,7 @@ private:
     void Log(const QString& text) const;
 
     const QUrl FControlUrl;
+    const QString FOfferedVersion;
     const qint64 FOwnVersion;
     const UpdatePlaces FPlaces;
     const NetTimeouts FTimeouts;

@@ -46,6 +46,9 @@ QString UpdateOutcomeText(const UpdateRun& run, int language) {
         case UpdateRun::Failure::Refused:
             key = "Falha.Recusada";
             break;
+        case UpdateRun::Failure::Changed:
+            key = "Falha.Versao";
+            break;
         case UpdateRun::Failure::NoSpace:
             key = "Falha.Espaco";
             break;

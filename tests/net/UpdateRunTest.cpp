@@ -133,7 +133,7 @@ protected:
     void ServeControl(const QByteArray& text) { server.Set(kControlPath, text); }
 
     UpdateRun::State Run(const std::function<void(UpdateRun&)>& onProgress = {}) {
-        UpdateRun run(manager, ControlFileUrl(server.Base()), 3000000, places, timeouts);
+        UpdateRun run(manager, ControlFileUrl(server.Base()), offered, 3000000, places, timeouts);
         if (onProgress)
             QObject::connect(&run, &UpdateRun::Progress, [&] { onProgress(run); });
         run.Start();
@@ -152,6 +152,7 @@ protected:
 
     QTemporaryDir root, program, scratch;
     QByteArray oldCatalogue, newCatalogue;
+    QString offered = QStringLiteral("3.0.1.0"); // by the update check
     UpdatePlaces places;
     NetTimeouts timeouts;
     QNetworkAccessManager manager;
@@ -451,7 +452,7 @@ TEST_F(UpdateRunTest, CancelMidDownloadReplacesNothing) {
 // Closing the wizard before the run began: a later Start does nothing.
 TEST_F(UpdateRunTest, CancelBeforeStartFetchesNothing) {
     ServeControl("newversion=3.0.1.0\r\n");
-    UpdateRun run(manager, ControlFileUrl(server.Base()), 3000000, places, timeouts);
+    UpdateRun run(manager, ControlFileUrl(server.Base()), offered, 3000000, places, timeouts);
     run.Cancel();
     EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
     run.Start();
