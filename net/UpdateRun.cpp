@@ -256,7 +256,8 @@ void UpdateRun::FileFetched(bool ok) {
                             ? CatalogueFileUsable(FPart.fileName(), &why)
                             : PictureFileUsable(FPart.fileName(), &why);
     if (!usable) {
-        Fail(Failure::Check, relative, why);
+        // SQLite's or the picture reader's words may quote the file.
+        Fail(Failure::Check, relative, ServerTextForLog(why));
         return;
     }
     if (!syncError.isEmpty()) {

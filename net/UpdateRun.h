@@ -1,11 +1,12 @@
 #pragma once
 
-// The update wizard's work, without widgets. Fetches the update information file, refuses the
-// whole update on any bad file line, skips files that already match, downloads the rest next to
-// their targets as "<name>.part" while hashing, checks size, SHA-256 and content, and only when
-// every file passed renames each over its target. A failure or Cancel removes the partial files
-// and replaces nothing; only a rename that fails after others succeeded leaves those in place,
-// and says which. Nothing downloaded is ever run.
+// The update wizard's work, without widgets. Fetches the update information file again, refuses
+// the whole update when it names another version than the one offered, names nothing to do or
+// has any bad file line, skips files that already match, downloads the rest next to their
+// targets as "<name>.part" while hashing, checks size, SHA-256 and content, and only when every
+// file passed renames each over its target. A failure or Cancel removes the partial files and
+// replaces nothing; only a rename that fails after others succeeded leaves those in place, and
+// says which. Each failure is logged with its reason. Nothing downloaded is ever run.
 
 #include "net/ControlFile.h"
 #include "net/NetTimeouts.h"
