@@ -17,8 +17,10 @@ BoundedFetch::BoundedFetch(QNetworkAccessManager& manager, QObject* parent)
     : QObject(parent), FManager(manager) {
     FConnect.setSingleShot(true);
     FDeadline.setSingleShot(true);
-    connect(&FConnect, &QTimer::timeout, this, &BoundedFetch::Fail);
-    connect(&FDeadline, &QTimer::timeout, this, &BoundedFetch::Fail);
+    connect(&FConnect, &QTimer::timeout, this,
+            [this] { Fail(QStringLiteral("no connection within %1 ms").arg(FBounds.connectMs)); });
+    connect(&FDeadline, &QTimer::timeout, this,
+            [this] { Fail(QStringLiteral("not complete within %1 ms").arg(FBounds.totalMs)); });
     connect(&FWindow, &QTimer::timeout, this, &BoundedFetch::WindowEnded);
 }
 
@@ -31,6 +33,7 @@ void BoundedFetch::Get(const QUrl& url, const FetchBounds& bounds) {
     FBounds = bounds;
     FBody.clear();
     FReceived = 0;
+    FError.clear();
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
@@ -72,9 +75,15 @@ void BoundedFetch::MetaData() {
     const int status = FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 300 && status < 400)
         return;
+    if (!IsSuccess(*FReply)) {
+        Fail(QStringLiteral("HTTP status %1").arg(status));
+        return;
+    }
     const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
-    if (!IsSuccess(*FReply) || (length.isValid() && length.toLongLong() > FBounds.capBytes))
-        Fail();
+    if (length.isValid() && length.toLongLong() > FBounds.capBytes)
+        Fail(QStringLiteral("%1 bytes announced, more than %2")
+                 .arg(length.toLongLong())
+                 .arg(FBounds.capBytes));
 }
 
 void BoundedFetch::Read() {
@@ -83,12 +92,12 @@ void BoundedFetch::Read() {
     const QByteArray chunk = FReply->readAll();
     FReceived += chunk.size();
     if (FReceived > FBounds.capBytes) {
-        Fail();
+        Fail(QStringLiteral("more than %1 bytes received").arg(FBounds.capBytes));
         return;
     }
     if (sink) {
         if (!sink(chunk)) {
-            Fail();
+            Fail(QStringLiteral("the bytes received could not be stored"));
             return;
         }
     } else {
@@ -100,25 +109,41 @@ void BoundedFetch::Read() {
 void BoundedFetch::Done() {
     if (FReply.isNull())
         return;
-    const bool ok = FReply->error() == QNetworkReply::NoError && IsSuccess(*FReply);
-    if (ok)
-        Read();
-    if (FReply.isNull())
+    // Requests aborted here are disconnected first: a cancelled one ran out of its inactivity
+    // bound.
+    if (FReply->error() == QNetworkReply::OperationCanceledError) {
+        Fail(QStringLiteral("no byte for %1 ms").arg(FBounds.inactivityMs));
         return;
-    End(ok);
+    }
+    if (FReply->error() != QNetworkReply::NoError) {
+        Fail(FReply->errorString());
+        return;
+    }
+    if (!IsSuccess(*FReply)) {
+        Fail(QStringLiteral("HTTP status %1")
+                 .arg(FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+        return;
+    }
+    Read();
+    if (!FReply.isNull())
+        End(true);
 }
 
 void BoundedFetch::WindowEnded() {
     if (FReceived - FWindowStart < FBounds.windowMinBytes) {
-        Fail();
+        Fail(QStringLiteral("fewer than %1 bytes in %2 ms")
+                 .arg(FBounds.windowMinBytes)
+                 .arg(FBounds.windowMs));
         return;
     }
     FWindowStart = FReceived;
 }
 
-void BoundedFetch::Fail() {
-    if (!FReply.isNull())
-        End(false);
+void BoundedFetch::Fail(const QString& why) {
+    if (FReply.isNull())
+        return;
+    FError = why;
+    End(false);
 }
 
 void BoundedFetch::End(bool ok) {

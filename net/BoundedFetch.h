@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QTimer>
 #include <QUrl>
 
@@ -36,6 +37,8 @@ public:
 
     QByteArray Body() const { return FBody; }
     qint64 Received() const { return FReceived; }
+    // Why the last request failed, in English; it may hold text from the server.
+    QString Error() const { return FError; }
 
 Q_SIGNALS:
     // Once per Get unless aborted. A receiver must not delete this object inside the signal.
@@ -47,7 +50,7 @@ private:
     void Read();
     void Done();
     void WindowEnded();
-    void Fail();
+    void Fail(const QString& why);
     void End(bool ok);
 
     QNetworkAccessManager& FManager;
@@ -59,4 +62,5 @@ private:
     qint64 FWindowStart = 0;
     QByteArray FBody;
     qint64 FReceived = 0;
+    QString FError;
 };

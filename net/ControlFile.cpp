@@ -2,6 +2,7 @@
 
 #include "data/DataRoot.h"
 #include "net/ServerAddresses.h"
+#include "net/UpdateLog.h"
 #include "net/VersionNumber.h"
 
 #include <QRegularExpression>
@@ -29,7 +30,7 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
         entry.folder = UpdateFolder::Adaptadores;
         entry.name = target.mid(pictures.size());
     } else {
-        *why = QStringLiteral("unknown target ") + target;
+        *why = QStringLiteral("unknown target ") + ServerTextForLog(target);
         return std::nullopt;
     }
     // Only files whose content can be checked before they replace anything.
@@ -39,7 +40,7 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     // A name with nothing before its extension, or a hidden one, would be a file nobody reads.
     const bool visible = !entry.name.startsWith(QLatin1Char('.'));
     if (!IsBareFileName(entry.name) || !known || !visible) {
-        *why = QStringLiteral("target not allowed: ") + target;
+        *why = QStringLiteral("target not allowed: ") + ServerTextForLog(target);
         return std::nullopt;
     }
     bool sized = false;
@@ -47,11 +48,11 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     const qint64 limit =
         entry.folder == UpdateFolder::Adaptadores ? kMaxPictureSize : kMaxUpdateFileSize;
     if (!sized || entry.size < 1 || entry.size > limit) {
-        *why = QStringLiteral("bad size for ") + target;
+        *why = QStringLiteral("bad size for ") + ServerTextForLog(target);
         return std::nullopt;
     }
     if (!hex.match(fields[2]).hasMatch()) {
-        *why = QStringLiteral("bad SHA-256 for ") + target;
+        *why = QStringLiteral("bad SHA-256 for ") + ServerTextForLog(target);
         return std::nullopt;
     }
     entry.sha256 = fields[2].toLower().toLatin1();
@@ -59,7 +60,7 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     entry.source = controlUrl.resolved(source);
     if (!source.isValid() || !SameOrigin(entry.source, controlUrl) ||
         !entry.source.userInfo().isEmpty()) {
-        *why = QStringLiteral("source not on the update server: ") + fields[3];
+        *why = QStringLiteral("source not on the update server: ") + ServerTextForLog(fields[3]);
         return std::nullopt;
     }
     return entry;

@@ -36,7 +36,8 @@ struct ControlFile {
 inline constexpr qint64 kMaxUpdateFileSize = 2LL * 1024 * 1024 * 1024;
 inline constexpr qint64 kMaxPictureSize = 16LL * 1024 * 1024;
 
-// nullopt and why (in English, for the log) when the file is refused.
+// nullopt and why (in English, for the log, the server's text in it made safe) when the file is
+// refused.
 std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& controlUrl,
                                             QString* why = nullptr);
 

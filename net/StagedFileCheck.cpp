@@ -87,14 +87,23 @@ std::map<QString, Columns> SchemaColumns() {
     return tables;
 }
 
-// WAL mode (header bytes 18 and 19 equal 2) would make a read-only open write side files
-// beside the installed catalogue.
-bool InWalMode(const QString& path) {
+// Header bytes 18 and 19 (write and read format) other than 1 and 1 mean WAL mode to SQLite, or
+// a format it may not read: a read-only open would then write side files beside the installed
+// catalogue. False and why for such a file.
+bool RollbackFormat(const QString& path, QString* why) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+    if (header.size() < 20) {
+        *why = QStringLiteral("no database header");
         return false;
-    const QByteArray header = file.read(20);
-    return header.size() == 20 && header[18] == 2 && header[19] == 2;
+    }
+    if (header[18] != 1 || header[19] != 1) {
+        *why = QStringLiteral("file format versions %1/%2, not 1/1")
+                   .arg(static_cast<uchar>(header[18]))
+                   .arg(static_cast<uchar>(header[19]));
+        return false;
+    }
+    return true;
 }
 
 bool CheckDatabase(QSqlDatabase& db, QString* why) {
@@ -166,10 +175,8 @@ bool CatalogueFileUsable(const QString& path, QString* why) {
         reason = QStringLiteral("the catalogue schema is missing");
         return false;
     }
-    if (InWalMode(path)) {
-        reason = QStringLiteral("the database is in WAL mode");
+    if (!RollbackFormat(path, &reason))
         return false;
-    }
     // Immutable: SQLite reads the file as it stands and makes no side files beside it.
     QUrl uri = QUrl::fromLocalFile(path);
     uri.setQuery(QStringLiteral("immutable=1"));

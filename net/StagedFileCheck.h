@@ -5,8 +5,8 @@
 #include <QString>
 #include <QStringList>
 
-// Not in WAL mode, opens read-only without side files, passes SQLite's quick check and holds every
-// table of the catalogue schema with every column the schema gives it.
+// Header format bytes 1 and 1 (never WAL), opens read-only without side files, passes SQLite's
+// quick check and holds every table of the catalogue schema with every column the schema gives it.
 bool CatalogueFileUsable(const QString& path, QString* why = nullptr);
 // Loads as a PNG picture of a sane size.
 bool PictureFileUsable(const QString& path, QString* why = nullptr);

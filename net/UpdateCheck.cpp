@@ -12,6 +12,7 @@ void UpdateCheck::Start(const QUrl& controlFileUrl, qint64 ownVersion, qint64 la
                         const FetchBounds& bounds) {
     FOwnVersion = ownVersion;
     FLastApplied = lastApplied;
+    FOffered.clear();
     FFetch->Get(controlFileUrl, bounds);
 }
 
@@ -26,8 +27,10 @@ bool UpdateCheck::Running() const {
 void UpdateCheck::Finished(bool ok) {
     if (!ok)
         return;
-    if (const auto version = OfferedVersion(FFetch->Body(), FOwnVersion, FLastApplied))
+    if (const auto version = OfferedVersion(FFetch->Body(), FOwnVersion, FLastApplied)) {
+        FOffered = *version;
         Q_EMIT UpdateAvailable(*version);
+    }
 }
 
 std::optional<QString> OfferedVersion(const QByteArray& controlFile, qint64 ownVersion,

@@ -6,10 +6,10 @@
 #include "net/UpdateRecord.h"
 #include "net/VersionNumber.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
 #include <limits>
@@ -46,15 +46,6 @@ std::optional<qint64> FreeBytes(const QString& folder) {
     return static_cast<qint64>(qMin<unsigned long long>(bytes, std::numeric_limits<qint64>::max()));
 }
 
-void AppendUpdateLog(const QString& logFile, const QString& text) {
-    QDir().mkpath(QFileInfo(logFile).absolutePath());
-    QFile log(logFile);
-    if (!log.open(QIODevice::Append | QIODevice::Text))
-        return;
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm"));
-    log.write((stamp + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8());
-}
-
 UpdatePlaces DefaultUpdatePlaces() {
     return {DataRoot(), DataFileFolders(),
             QDir(LogFolder()).filePath(QStringLiteral("WUPDATE.LOG")), UpdateRecordPath()};
@@ -80,10 +71,12 @@ QByteArray FileSha256(const QString& path) {
     return hash.result().toHex();
 }
 
-UpdateRun::UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, qint64 ownVersion,
-                     const UpdatePlaces& places, const NetTimeouts& timeouts, QObject* parent)
-    : QObject(parent), FControlUrl(controlUrl), FOwnVersion(ownVersion), FPlaces(places),
-      FTimeouts(timeouts), FFetch(new BoundedFetch(manager, this)) {
+UpdateRun::UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl,
+                     const QString& offeredVersion, qint64 ownVersion, const UpdatePlaces& places,
+                     const NetTimeouts& timeouts, QObject* parent)
+    : QObject(parent), FControlUrl(controlUrl), FOfferedVersion(offeredVersion),
+      FOwnVersion(ownVersion), FPlaces(places), FTimeouts(timeouts),
+      FFetch(new BoundedFetch(manager, this)) {
     connect(FFetch, &BoundedFetch::Progress, this, &UpdateRun::Progress);
 }
 
@@ -116,7 +109,7 @@ void UpdateRun::Cancel() {
 
 void UpdateRun::ControlFetched(bool ok) {
     if (!ok) {
-        Fail(Failure::Unreachable, FControlUrl.toString());
+        Fail(Failure::Unreachable, FControlUrl.toString(), ServerTextForLog(FFetch->Error()));
         return;
     }
     QString why;
@@ -125,14 +118,29 @@ void UpdateRun::ControlFetched(bool ok) {
         Fail(Failure::Refused, why);
         return;
     }
+    // The file is read again when the user agrees: what it names now may not be what was offered.
+    if (VersionNumber(control->newVersion) != VersionNumber(FOfferedVersion)) {
+        Fail(Failure::Changed, QStringLiteral("version changed since the offer"),
+             QStringLiteral("offered ") + ServerTextForLog(FOfferedVersion) +
+                 QStringLiteral(", now ") + ServerTextForLog(control->newVersion));
+        return;
+    }
+    // A file that names nothing to do is not recorded: that would hide the real update of this
+    // version for good.
     if (control->entries.empty() && control->programVersion.isEmpty()) {
-        // Recorded, it would hide the real update of this version for good.
         Fail(Failure::Refused, QStringLiteral("no file= and no program= line"));
         return;
     }
+    const bool newerProgram = !control->programVersion.isEmpty() &&
+                              VersionNumber(control->programVersion).value_or(0) > FOwnVersion;
+    if (control->entries.empty() && !newerProgram) {
+        Fail(Failure::Refused, QStringLiteral("no file= line, and program= ") +
+                                   ServerTextForLog(control->programVersion) +
+                                   QStringLiteral(" is not newer"));
+        return;
+    }
     FVersion = control->newVersion;
-    if (!control->programVersion.isEmpty() &&
-        VersionNumber(control->programVersion).value_or(0) > FOwnVersion)
+    if (newerProgram)
         FNewerProgram = control->programVersion;
     if (!Plan(*control))
         return;
@@ -153,8 +161,10 @@ bool UpdateRun::Plan(const ControlFile& control) {
         if (info.isFile() && info.size() == entry.size && FileSha256(current) == entry.sha256)
             continue;
         const QString folder = QDir(FPlaces.targetRoot).filePath(FolderName(entry.folder));
-        if (!QDir().mkpath(folder)) {
-            Fail(Failure::Replace, folder);
+        std::error_code error;
+        std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
+        if (error) {
+            Fail(Failure::Replace, folder, QString::fromLocal8Bit(error.message()));
             return false;
         }
         struct stat status {};
@@ -171,7 +181,8 @@ bool UpdateRun::Plan(const ControlFile& control) {
         // before anything is replaced.
         const auto available = FPlaces.freeBytes ? FPlaces.freeBytes(need.folder) : std::nullopt;
         if (available && *available < need.bytes) {
-            Fail(Failure::NoSpace, need.folder);
+            Fail(Failure::NoSpace, need.folder,
+                 QStringLiteral("%1 bytes needed, %2 free").arg(need.bytes).arg(*available));
             return false;
         }
     }
@@ -188,7 +199,7 @@ void UpdateRun::NextDownload() {
     FStaged.push_back({target + kPartSuffix, target, RelativePath(entry)});
     FPart.setFileName(FStaged.back().part);
     if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Fail(Failure::Replace, FStaged.back().part);
+        Fail(Failure::Replace, FStaged.back().part, FPart.errorString());
         return;
     }
     FHash.reset();
@@ -213,17 +224,31 @@ void UpdateRun::NextDownload() {
 
 void UpdateRun::FileFetched(bool ok) {
     const ControlEntry& entry = FPending[FIndex];
-    const bool written = FPart.flush();
-    // Synced while still open; a failed sync is reported when the files are to be renamed.
-    FStaged.back().synced = ok && written && ::fsync(FPart.handle()) == 0;
+    const QString relative = RelativePath(entry);
+    const bool written = FPart.flush() && FPart.error() == QFileDevice::NoError;
+    const QString writeError = written ? QString() : FPart.errorString();
+    // Synced while still open; a failed sync ends the update before anything is renamed.
+    QString syncError;
+    if (ok && written && ::fsync(FPart.handle()) != 0)
+        syncError = QString::fromLocal8Bit(std::generic_category().message(errno));
     FPart.close();
-    if (!ok || !written) {
-        Fail(Failure::Download, RelativePath(entry));
+    // A write that failed (a full disk) fails the download too: its cause comes first.
+    if (!writeError.isEmpty()) {
+        Fail(Failure::Replace, relative, writeError);
         return;
     }
-    if (QFileInfo(FPart.fileName()).size() != entry.size ||
-        FHash.result().toHex() != entry.sha256) {
-        Fail(Failure::Check, RelativePath(entry));
+    if (!ok) {
+        Fail(Failure::Download, relative, ServerTextForLog(FFetch->Error()));
+        return;
+    }
+    const qint64 size = QFileInfo(FPart.fileName()).size();
+    if (size != entry.size) {
+        Fail(Failure::Check, relative,
+             QStringLiteral("%1 bytes, not the %2 declared").arg(size).arg(entry.size));
+        return;
+    }
+    if (FHash.result().toHex() != entry.sha256) {
+        Fail(Failure::Check, relative, QStringLiteral("SHA-256 does not match"));
         return;
     }
     QString why;
@@ -231,7 +256,12 @@ void UpdateRun::FileFetched(bool ok) {
                             ? CatalogueFileUsable(FPart.fileName(), &why)
                             : PictureFileUsable(FPart.fileName(), &why);
     if (!usable) {
-        Fail(Failure::Check, RelativePath(entry) + QStringLiteral(": ") + why);
+        // SQLite's or the picture reader's words may quote the file.
+        Fail(Failure::Check, relative, ServerTextForLog(why));
+        return;
+    }
+    if (!syncError.isEmpty()) {
+        Fail(Failure::Replace, relative, syncError);
         return;
     }
     ++FIndex;
@@ -239,12 +269,6 @@ void UpdateRun::FileFetched(bool ok) {
 }
 
 void UpdateRun::Apply() {
-    for (const Staged& staged : FStaged) {
-        if (!staged.synced) {
-            Fail(Failure::Replace, staged.relative);
-            return;
-        }
-    }
     std::size_t renamed = 0;
     std::error_code error;
     for (; renamed < FStaged.size(); ++renamed) {
@@ -272,7 +296,7 @@ void UpdateRun::Apply() {
             QStringLiteral("; not replaced: ") + FNotReplacedFiles.join(QStringLiteral(", ")));
         // Files already renamed stay: each of them passed every check.
         FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(renamed));
-        Fail(Failure::Replace, relative);
+        Fail(Failure::Replace, relative, QString::fromLocal8Bit(error.message()));
         return;
     }
     FStaged.clear();
@@ -283,12 +307,14 @@ void UpdateRun::Apply() {
     End(State::Finished);
 }
 
-void UpdateRun::Fail(Failure failure, QString detail) {
+void UpdateRun::Fail(Failure failure, QString detail, const QString& cause) {
     FFetch->Abort();
     RemoveParts();
     FFailure = failure;
     FDetail = detail;
-    Log(QStringLiteral("failed: ") + detail);
+    FCause = cause;
+    Log(QStringLiteral("failed: ") + detail +
+        (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
     End(State::Failed);
 }
 

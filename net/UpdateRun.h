@@ -1,14 +1,16 @@
 #pragma once
 
-// The update wizard's work, without widgets. Fetches the update information file, refuses the
-// whole update on any bad file line, skips files that already match, downloads the rest next to
-// their targets as "<name>.part" while hashing, checks size, SHA-256 and content, and only when
-// every file passed renames each over its target. A failure or Cancel removes the partial files
-// and replaces nothing; only a rename that fails after others succeeded leaves those in place,
-// and says which. Nothing downloaded is ever run.
+// The update wizard's work, without widgets. Fetches the update information file again, refuses
+// the whole update when it names another version than the one offered, names nothing to do or
+// has any bad file line, skips files that already match, downloads the rest next to their
+// targets as "<name>.part" while hashing, checks size, SHA-256 and content, and only when every
+// file passed renames each over its target. A failure or Cancel removes the partial files and
+// replaces nothing; only a rename that fails after others succeeded leaves those in place, and
+// says which. Each failure is logged with its reason. Nothing downloaded is ever run.
 
 #include "net/ControlFile.h"
 #include "net/NetTimeouts.h"
+#include "net/UpdateLog.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -41,17 +43,17 @@ UpdatePlaces DefaultUpdatePlaces();
 // with the side files SQLite may have made beside them.
 void RemoveStaleParts(const QString& targetRoot);
 
-// Appends a dated line to the update log.
-void AppendUpdateLog(const QString& logFile, const QString& text);
-
 class UpdateRun : public QObject {
     Q_OBJECT
 public:
     enum class State { Idle, Running, Finished, Failed, Cancelled };
-    enum class Failure { None, Unreachable, Refused, NoSpace, Download, Check, Replace };
+    // Changed: the information file names another version than the one offered.
+    enum class Failure { None, Unreachable, Refused, Changed, NoSpace, Download, Check, Replace };
 
-    UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, qint64 ownVersion,
-              const UpdatePlaces& places, const NetTimeouts& timeouts, QObject* parent = nullptr);
+    // offeredVersion: the one the update check offered; the run applies that version only.
+    UpdateRun(QNetworkAccessManager& manager, const QUrl& controlUrl, const QString& offeredVersion,
+              qint64 ownVersion, const UpdatePlaces& places, const NetTimeouts& timeouts,
+              QObject* parent = nullptr);
     // A run under way stops; its partial files are removed.
     ~UpdateRun() override;
 
@@ -62,8 +64,10 @@ public:
 
     State state() const { return FState; }
     Failure failure() const { return FFailure; }
-    // The file concerned, or why the update was refused.
+    // The file or folder concerned, or why the update was refused.
     QString Detail() const { return FDetail; }
+    // Why that file or folder failed, in English or in the system's words.
+    QString Cause() const { return FCause; }
     int Replaced() const { return static_cast<int>(FReplacedFiles.size()); }
     // After a failed rename: the files replaced before it, and those left as they were.
     QStringList ReplacedFiles() const { return FReplacedFiles; }
@@ -84,7 +88,6 @@ private:
         QString part;
         QString target;
         QString relative;
-        bool synced = false;
     };
     void ControlFetched(bool ok);
     bool Plan(const ControlFile& control);
@@ -92,12 +95,13 @@ private:
     void FileFetched(bool ok);
     void Apply();
     // detail by value: it may name an entry of FStaged, which this empties.
-    void Fail(Failure failure, QString detail);
+    void Fail(Failure failure, QString detail, const QString& cause = {});
     void End(State state);
     void RemoveParts();
     void Log(const QString& text) const;
 
     const QUrl FControlUrl;
+    const QString FOfferedVersion;
     const qint64 FOwnVersion;
     const UpdatePlaces FPlaces;
     const NetTimeouts FTimeouts;
@@ -105,6 +109,7 @@ private:
     State FState = State::Idle;
     Failure FFailure = Failure::None;
     QString FDetail;
+    QString FCause;
     QString FVersion;
     QString FNewerProgram;
     std::vector<ControlEntry> FPending;

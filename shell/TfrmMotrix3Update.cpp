@@ -117,7 +117,8 @@ void TfrmMotrix3::RunUpdateWizard() {
     ScannerHold::Take();
     if (DM != nullptr)
         DM->Close();
-    UpdateRun run(*FNet, FControlUrl, OwnVersionNumber(), DefaultUpdatePlaces(), ServerTimeouts);
+    UpdateRun run(*FNet, FControlUrl, FUpdateCheck->Offered(), OwnVersionNumber(),
+                  DefaultUpdatePlaces(), ServerTimeouts);
     {
         TUpdateWizard wizard(run, FUpdateLanguage, this);
         wizard.Execute();

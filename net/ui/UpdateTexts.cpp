@@ -46,6 +46,9 @@ QString UpdateOutcomeText(const UpdateRun& run, int language) {
         case UpdateRun::Failure::Refused:
             key = "Falha.Recusada";
             break;
+        case UpdateRun::Failure::Changed:
+            key = "Falha.Versao";
+            break;
         case UpdateRun::Failure::NoSpace:
             key = "Falha.Espaco";
             break;
@@ -61,9 +64,11 @@ QString UpdateOutcomeText(const UpdateRun& run, int language) {
             break;
         }
         QString detail = UpdateText(key, language);
-        if (detail.contains(QLatin1String("%1")))
-            detail =
-                detail.arg(QDir::toNativeSeparators(run.Detail().section(QLatin1Char(':'), 0, 0)));
+        const QString concerned = QDir::toNativeSeparators(run.Detail());
+        if (detail.contains(QLatin1String("%2")))
+            detail = detail.arg(concerned, run.Cause());
+        else if (detail.contains(QLatin1String("%1")))
+            detail = detail.arg(concerned);
         return UpdateText("Falha", language) + QLatin1Char('\n') + detail;
     }
     lines << UpdateText(run.Replaced() > 0 ? "Concluido" : "Atualizado", language);

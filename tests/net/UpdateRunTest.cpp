@@ -1,6 +1,8 @@
 #include "net/UpdateRun.h"
 #include "net/ControlFile.h"
 #include "net/ServerAddresses.h"
+#include "net/StagedFileCheck.h"
+#include "net/UpdateLog.h"
 #include "net/UpdateRecord.h"
 #include "net/ui/UpdateTexts.h"
 
@@ -22,7 +24,10 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
+#include <system_error>
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
@@ -45,6 +50,12 @@ QByteArray Png(int width) {
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The last line of a log, without its end.
+QByteArray LastLine(const QByteArray& log) {
+    const QByteArray body = log.endsWith('\n') ? log.chopped(1) : log;
+    return body.mid(body.lastIndexOf('\n') + 1);
 }
 
 void Write(const QString& path, const QByteArray& bytes) {
@@ -122,7 +133,7 @@ protected:
     void ServeControl(const QByteArray& text) { server.Set(kControlPath, text); }
 
     UpdateRun::State Run(const std::function<void(UpdateRun&)>& onProgress = {}) {
-        UpdateRun run(manager, ControlFileUrl(server.Base()), 3000000, places, timeouts);
+        UpdateRun run(manager, ControlFileUrl(server.Base()), offered, 3000000, places, timeouts);
         if (onProgress)
             QObject::connect(&run, &UpdateRun::Progress, [&] { onProgress(run); });
         run.Start();
@@ -132,6 +143,7 @@ protected:
         newerProgram = run.NewerProgram();
         failure = run.failure();
         detail = run.Detail();
+        cause = run.Cause();
         replacedFiles = run.ReplacedFiles();
         notReplacedFiles = run.NotReplacedFiles();
         outcome = UpdateOutcomeText(run, 1);
@@ -140,6 +152,7 @@ protected:
 
     QTemporaryDir root, program, scratch;
     QByteArray oldCatalogue, newCatalogue;
+    QString offered = QStringLiteral("3.0.1.0"); // by the update check
     UpdatePlaces places;
     NetTimeouts timeouts;
     QNetworkAccessManager manager;
@@ -147,7 +160,7 @@ protected:
     int replaced = 0;
     QString newerProgram;
     UpdateRun::Failure failure = UpdateRun::Failure::None;
-    QString detail;
+    QString detail, cause;
     QStringList replacedFiles, notReplacedFiles;
     QString outcome;
 };
@@ -203,58 +216,104 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     ASSERT_EQ(wal.at(18), 2);
     const QByteArray notPng = "not a picture at all";
     const HttpAnswer early = HttpAnswer(200, newCatalogue).CloseEarly();
+    const QByteArray size = QByteArray::number(newCatalogue.size());
+    const QByteArray catalogueLine = Line("{db}catalogo.db", newCatalogue, "catalogo.db");
+    const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
+    const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
+    using F = UpdateRun::Failure;
     struct Case {
         const char* name;
         QByteArray catalogueLine;
         HttpAnswer catalogue;
         QByteArray pictureLine;
         HttpAnswer picture;
+        F failure;
+        // The failure's line in the log: the file and why; empty, the network library's words.
+        const char* file;
+        QByteArray reason;
+        bool fullDisk = false; // the catalogue is written to /dev/full
     } cases[] = {
         {"bad hash",
          Line("{db}catalogo.db", newCatalogue.size(), Sha("other"), "catalogo.db"),
          {200, newCatalogue},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "SHA-256 does not match"},
         {"longer than declared",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          {200, newCatalogue + "tail"},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Download,
+         "db/catalogo.db",
+         QByteArray::number(newCatalogue.size() + 4) + " bytes announced, more than " + size},
         {"shorter than declared",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          HttpAnswer(200, newCatalogue.left(100)).NoLength(),
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "100 bytes, not the " + size + " declared"},
         {"closed early",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          early,
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Download,
+         "db/catalogo.db",
+         ""},
         {"catalogue without its tables",
          Line("{db}catalogo.db", empty, "catalogo.db"),
          {200, empty},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "table missing: " + CatalogueTableNames().first().toUtf8()},
         {"catalogue with the right tables but other columns",
          Line("{db}catalogo.db", otherColumns, "catalogo.db"),
          {200, otherColumns},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "column missing: montadoras."},
         {"catalogue in WAL mode",
          Line("{db}catalogo.db", wal, "catalogo.db"),
          {200, wal},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {200, obd}},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "file format versions 2/2, not 1/1"},
         {"picture that is none",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          {200, newCatalogue},
          Line("{adaptadores}obd.png", notPng, "obd.png"),
-         {200, notPng}},
+         {200, notPng},
+         F::Check,
+         "adaptadores/obd.png",
+         "not a picture of a usable size"},
         {"404",
-         Line("{db}catalogo.db", newCatalogue, "catalogo.db"),
+         catalogueLine,
          {200, newCatalogue},
-         Line("{adaptadores}obd.png", obd, "obd.png"),
-         {404, obd}},
+         pictureLine,
+         {404, obd},
+         F::Download,
+         "adaptadores/obd.png",
+         "HTTP status 404"},
+        {"full disk",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         noSpace,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,15 +321,61 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         server.Set(kFolder + QStringLiteral("catalogo.db"), c.catalogue);
         server.Set(kFolder + QStringLiteral("obd.png"), c.picture);
         ServeControl("newversion=3.0.1.0\r\n" + c.catalogueLine + c.pictureLine);
+        if (c.fullDisk) {
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"),
+                                    Target(QStringLiteral("db/catalogo.db.part"))));
+        }
         EXPECT_EQ(Run(), UpdateRun::State::Failed);
-        EXPECT_TRUE(failure == UpdateRun::Failure::Check ||
-                    failure == UpdateRun::Failure::Download);
+        EXPECT_EQ(failure, c.failure);
         auto after = Snapshot();
         after.remove(QStringLiteral("log/WUPDATE.LOG"));
         auto expected = before;
         expected.remove(QStringLiteral("log/WUPDATE.LOG"));
         EXPECT_EQ(after, expected);
+        EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("db/catalogo.db.part"))));
         EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
+        const QByteArray logged = LastLine(ReadAll(places.logFile));
+        const QByteArray failed = "failed: " + QByteArray(c.file) + ": ";
+        if (c.reason.isEmpty()) {
+            const qsizetype at = logged.indexOf(failed);
+            EXPECT_TRUE(at >= 0 && logged.size() > at + failed.size()) << logged.toStdString();
+        } else {
+            EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
+        }
+        if (c.fullDisk) {
+            EXPECT_TRUE(outcome.contains(QString::fromUtf8(noSpace))) << outcome.toStdString();
+        }
+    }
+}
+
+// Header bytes 18 and 19 other than 1 and 1 make SQLite read the catalogue as WAL, or not at all;
+// installed, it would grow side files.
+TEST_F(UpdateRunTest, OnlyACatalogueWithFormatBytesOneAndOneIsInstalled) {
+    ASSERT_EQ(newCatalogue.mid(18, 2), QByteArray("\x01\x01"));
+    const struct {
+        char write, read;
+        bool accepted;
+    } cases[] = {{1, 1, true}, {2, 2, false}, {1, 2, false}, {2, 1, false}, {3, 3, false}};
+    for (const auto& c : cases) {
+        const QByteArray pair = QByteArray::number(c.write) + "/" + QByteArray::number(c.read);
+        SCOPED_TRACE(pair.toStdString());
+        QByteArray catalogue = newCatalogue;
+        catalogue[18] = c.write;
+        catalogue[19] = c.read;
+        Write(Target(QStringLiteral("db/catalogo.db")), oldCatalogue);
+        QFile::remove(places.recordFile);
+        server.Set(kFolder + QStringLiteral("catalogo.db"), catalogue);
+        ServeControl("newversion=3.0.1.0\r\n" + Line("{db}catalogo.db", catalogue, "catalogo.db"));
+        EXPECT_EQ(Run(), c.accepted ? UpdateRun::State::Finished : UpdateRun::State::Failed);
+        EXPECT_EQ(Sha(ReadAll(Target(QStringLiteral("db/catalogo.db")))),
+                  Sha(c.accepted ? catalogue : oldCatalogue));
+        EXPECT_EQ(ReadUpdateRecord(places.recordFile), c.accepted ? 3000100 : 0);
+        if (!c.accepted) {
+            const QByteArray logged = LastLine(ReadAll(places.logFile));
+            EXPECT_TRUE(logged.endsWith("failed: db/catalogo.db: file format versions " + pair +
+                                        ", not 1/1"))
+                << logged.toStdString();
+        }
     }
 }
 
@@ -297,6 +402,11 @@ TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
         "file={adaptadores}obd.png " + size + " " + hash + "\r\n",
         good,
         "program=4.0\r\n",
+        // The server's text reaches the log escaped and cut.
+        "file={db}\x1b[2J " + size + " " + hash + " obd.png\r\n",
+        "file={adaptadores}a" + QByteArray(1, '\0') + ".png " + size + " " + hash + " obd.png\r\n",
+        "file={adaptadores}obd.png " + size + " " + hash + " https://x.test/\x1b]0;t\x07\r\n",
+        "file=" + QByteArray(1000000, 'x') + " " + size + " " + hash + " obd.png\r\n",
     };
     server.Set(kFolder + QStringLiteral("obd.png"), obd);
     const auto before = Snapshot();
@@ -309,6 +419,12 @@ TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
         auto after = Snapshot();
         after.remove(QStringLiteral("log/WUPDATE.LOG"));
         EXPECT_EQ(after, before);
+        const QByteArray logged = LastLine(ReadAll(places.logFile));
+        EXPECT_TRUE(logged.contains("failed: ")) << logged.left(300).toStdString();
+        EXPECT_LT(logged.size(), 400);
+        EXPECT_FALSE(std::any_of(logged.begin(), logged.end(), [](char c) {
+            return c >= 0 && c < ' ';
+        })) << logged.left(300).toStdString();
     }
 }
 
@@ -336,7 +452,7 @@ TEST_F(UpdateRunTest, CancelMidDownloadReplacesNothing) {
 // Closing the wizard before the run began: a later Start does nothing.
 TEST_F(UpdateRunTest, CancelBeforeStartFetchesNothing) {
     ServeControl("newversion=3.0.1.0\r\n");
-    UpdateRun run(manager, ControlFileUrl(server.Base()), 3000000, places, timeouts);
+    UpdateRun run(manager, ControlFileUrl(server.Base()), offered, 3000000, places, timeouts);
     run.Cancel();
     EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
     run.Start();
@@ -358,6 +474,7 @@ TEST_F(UpdateRunTest, ARenameFailureKeepsTheFilesRenamedBefore) {
     EXPECT_EQ(Run(), UpdateRun::State::Failed);
     EXPECT_EQ(failure, UpdateRun::Failure::Replace);
     EXPECT_EQ(detail, QStringLiteral("adaptadores/obd.png"));
+    EXPECT_EQ(cause, QString::fromStdString(std::generic_category().message(EISDIR)));
     EXPECT_EQ(replacedFiles, QStringList{QStringLiteral("db/catalogo.db")});
     EXPECT_EQ(notReplacedFiles, QStringList{QStringLiteral("adaptadores/obd.png")});
     EXPECT_TRUE(outcome.contains(QStringLiteral("substituídos: db/catalogo.db.")))
@@ -378,7 +495,10 @@ TEST_F(UpdateRunTest, ANewerProgramIsOnlyNamed) {
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
     EXPECT_EQ(newerProgram, QStringLiteral("3.0.1.0"));
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
-    ServeControl("newversion=3.0.1.0\r\nprogram=3.0.0.0\r\n");
+    // Beside files to update, an older program is only left unnamed.
+    server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    ServeControl("newversion=3.0.1.0\r\nprogram=3.0.0.0\r\n" +
+                 Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
     EXPECT_TRUE(newerProgram.isEmpty());
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 3000100);
@@ -411,6 +531,10 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
         EXPECT_EQ(asked, QStringList{Target(QStringLiteral("db"))});
         if (c.state == UpdateRun::State::Failed) {
             EXPECT_EQ(failure, UpdateRun::Failure::NoSpace);
+            EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                            .endsWith("failed: " + Target(QStringLiteral("db")).toUtf8() + ": " +
+                                      QByteArray::number(size) + " bytes needed, " +
+                                      QByteArray::number(size - 1) + " free"));
             EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), oldCatalogue);
             EXPECT_EQ(server.Count(kFolder + QStringLiteral("catalogo.db")), 0);
         } else {
@@ -440,6 +564,8 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         {"LF only", "newversion=3.0.1.0\n" + file + "\n", false, UpdateRun::State::Failed, 0},
         {"nothing to do", "newversion=3.0.1.0\rsomething=else\r", false, UpdateRun::State::Failed,
          0},
+        {"only a program no newer", "newversion=3.0.1.0\rprogram=3.0.0.0\r", false,
+         UpdateRun::State::Failed, 0},
         {"every file in place", "newversion=3.0.1.0\r" + file + "\r", true,
          UpdateRun::State::Finished, 0},
     };
@@ -458,7 +584,9 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         EXPECT_EQ(ReadUpdateRecord(places.recordFile),
                   c.state == UpdateRun::State::Finished ? 3000100 : 0);
     }
-    EXPECT_TRUE(ReadAll(places.logFile).contains("failed: no file= and no program= line"));
+    const QByteArray log = ReadAll(places.logFile);
+    EXPECT_TRUE(log.contains("failed: no file= and no program= line"));
+    EXPECT_TRUE(log.contains("failed: no file= line, and program= 3.0.0.0 is not newer"));
 }
 
 // A file that trickles in ends at the window bound, long before its size at the lowest average
@@ -473,9 +601,66 @@ TEST_F(UpdateRunTest, ATricklingFileEndsItsDownload) {
     const auto before = Snapshot();
     EXPECT_EQ(Run(), UpdateRun::State::Failed);
     EXPECT_EQ(failure, UpdateRun::Failure::Download);
+    EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                    .endsWith("failed: db/catalogo.db: fewer than 2000 bytes in 300 ms"));
     auto after = Snapshot();
     after.remove(QStringLiteral("log/WUPDATE.LOG"));
     EXPECT_EQ(after, before);
+}
+
+TEST(UpdateLog, ServerTextIsEscapedAndCut) {
+    const struct {
+        const char* name;
+        QString text;
+        QString logged;
+    } cases[] = {
+        {"plain", QStringLiteral("catalogo.db"), QStringLiteral("catalogo.db")},
+        {"accents", QStringLiteral("atualização"), QStringLiteral("atualização")},
+        {"backslash", QStringLiteral("a\\x1b"), QStringLiteral("a\\\\x1b")},
+        {"NUL", QString::fromLatin1("a\0b", 3), QStringLiteral("a\\x00b")},
+        {"clear screen", QStringLiteral("\x1b[2J"), QStringLiteral("\\x1b[2J")},
+        {"window title", QStringLiteral("\x1b]0;t\x07"), QStringLiteral("\\x1b]0;t\\x07")},
+        {"line ends and tab", QStringLiteral("a\r\nb\tc"), QStringLiteral("a\\x0d\\x0ab\\x09c")},
+        {"DEL and C1", QStringLiteral("\x7f") + QChar(0x9b), QStringLiteral("\\x7f\\x9b")},
+        {"right-to-left override", QStringLiteral("a\u202eb"), QStringLiteral("a\\u{202e}b")},
+        {"line separator", QStringLiteral("a\u2028b"), QStringLiteral("a\\u{2028}b")},
+        {"lone surrogate", QString(QChar(0xd800)), QStringLiteral("\\u{d800}")},
+        {"a million characters", QString(1000000, QLatin1Char('x')),
+         QString(256, QLatin1Char('x')) + QStringLiteral("\\[cut: 1000000 characters]")},
+        {"an escape that would pass the bound",
+         QString(253, QLatin1Char('x')) + QStringLiteral("\x1b[2J"),
+         QString(253, QLatin1Char('x')) + QStringLiteral("\\[cut: 257 characters]")},
+        {"exactly the bound", QString(256, QLatin1Char('x')), QString(256, QLatin1Char('x'))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ServerTextForLog(c.text).toStdString(), c.logged.toStdString()) << c.name;
+}
+
+// Past its bound the log moves aside, in place of the older one, before the next line.
+TEST(UpdateLog, ALogPastItsBoundMovesAside) {
+    QTemporaryDir dir;
+    const QString log = dir.filePath(QStringLiteral("log/WUPDATE.LOG"));
+    const QString older = log + QStringLiteral(".1");
+    const QString line(40, QLatin1Char('a'));
+    AppendUpdateLog(log, QStringLiteral("first ") + line, 100);
+    AppendUpdateLog(log, QStringLiteral("second ") + line, 100);
+    EXPECT_TRUE(ReadAll(older).contains("first"));
+    EXPECT_FALSE(ReadAll(log).contains("first"));
+    AppendUpdateLog(log, QStringLiteral("third ") + line, 100);
+    EXPECT_FALSE(ReadAll(older).contains("first"));
+    EXPECT_TRUE(ReadAll(older).contains("second"));
+    EXPECT_TRUE(ReadAll(log).contains("third"));
+    EXPECT_FALSE(ReadAll(log).contains("second"));
+
+    // By default the bound is 1 MiB.
+    QFile::remove(older);
+    Write(log, QByteArray(512 * 1024, 'x'));
+    AppendUpdateLog(log, QStringLiteral("kept"));
+    EXPECT_FALSE(QFile::exists(older));
+    Write(log, QByteArray(1024 * 1024 - 10, 'x'));
+    AppendUpdateLog(log, QStringLiteral("moved"));
+    EXPECT_EQ(ReadAll(older).size(), 1024 * 1024 - 10);
+    EXPECT_TRUE(LastLine(ReadAll(log)).endsWith(" moved"));
 }
 
 TEST(UpdateParts, StalePartsAreRemovedAtStart) {

@@ -87,9 +87,10 @@ protected:
         ini.write("[UPDATE]\nURL=" + update + "\n[NOTICES]\nURL=" + notices + "\n");
     }
 
-    void ServeUpdate(const QByteArray& catalogue, const HttpAnswer& answer) {
+    void ServeUpdate(const QByteArray& catalogue, const HttpAnswer& answer,
+                     const QByteArray& version = "3.0.1.0") {
         server.Set(kControlPath,
-                   "newversion=3.0.1.0\r\nfile={db}catalogo.db " +
+                   "newversion=" + version + "\r\nfile={db}catalogo.db " +
                        QByteArray::number(catalogue.size()) + " " +
                        QCryptographicHash::hash(catalogue, QCryptographicHash::Sha256).toHex() +
                        " catalogo.db\r\n");
@@ -240,6 +241,35 @@ TEST_F(UpdateAndNotices, FailedUpdateKeepsTheOldFilesAndReopensTheCatalogue) {
         EXPECT_FALSE(window->RestartRequested());
         window.reset();
     }
+}
+
+// The information file is read again when the user agrees: one that names another version than
+// the one offered applies nothing, records nothing, and says so.
+TEST_F(UpdateAndNotices, AVersionChangedSinceTheOfferAppliesNothing) {
+    WriteIni(true, false);
+    ServeUpdate(newCatalogue, HttpAnswer(200, newCatalogue), "3.0.2.0");
+    const QByteArray before = ReadAll(Catalogue());
+    ScriptedDialogPresenter presenter;
+    presenter.buttons = {1, 1};
+    // The offer waits while the scanner is held; the server's file changes meanwhile.
+    ScannerHold::Take();
+    OpenWindow();
+    WaitForCheck();
+    ServeUpdate(newCatalogue, HttpAnswer(200, newCatalogue), "1.0.0.0");
+    ScannerHold::Release();
+    ASSERT_TRUE(SpinUntil([&] { return presenter.messages.size() == 2; }));
+    EXPECT_EQ(presenter.messages[1].Msg,
+              QStringLiteral("A atualização não foi concluída e nenhum arquivo foi substituído.\n"
+                             "A versão da atualização no servidor mudou depois de oferecida."));
+    EXPECT_EQ(presenter.messages[1].DlgType, 0);
+    EXPECT_EQ(server.Count(kCataloguePath), 0);
+    EXPECT_EQ(ReadAll(Catalogue()), before);
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("applied-update.txt"))));
+    EXPECT_TRUE(ReadAll(home.filePath(QStringLiteral("log/WUPDATE.LOG")))
+                    .contains("failed: version changed since the offer: offered 3.0.2.0, now "
+                              "1.0.0.0"));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->RestartRequested());
 }
 
 // Cancel in the wizard: nothing replaced, the empty message, and the program ends.
