@@ -103,14 +103,23 @@ void TfrmDiag::NoFaultAnswer(const char* key) {
 void TfrmDiag::ExchangeWithoutReader(std::uint8_t request) {
     const bool read = request == reqReadFaults;
     const char* silence = read ? "SEM_FALHAS_RESPOSTA" : "SEM_RESPOSTA";
+    // A scanner unplugged meanwhile is told and handled as the reader does with a closed port.
+    const auto noAnswer = [this, silence] {
+        if (FSerial.Connected()) {
+            NoFaultAnswer(silence);
+            return;
+        }
+        Disconectado();
+        RequestClose();
+    };
     if (!FSerial.WaitForLock(Timeouts.LockMs)) {
-        NoFaultAnswer(silence);
+        noAnswer();
         return;
     }
     FFrame.Falhas.Clear();
     if (!WriteRequest(FSerial, FFrame, request)) {
         FSerial.Unlock();
-        NoFaultAnswer(silence);
+        noAnswer();
         return;
     }
     QDeadlineTimer bound(Timeouts.FaultAnswerBoundMs);
@@ -131,7 +140,7 @@ void TfrmDiag::ExchangeWithoutReader(std::uint8_t request) {
             if (!DiagMsgForm)
                 ShowFaultWait();
             if (!FSerial.WaitForLock(Timeouts.LockMs)) {
-                NoFaultAnswer(silence);
+                noAnswer();
                 return;
             }
             continue;
@@ -156,7 +165,7 @@ void TfrmDiag::ExchangeWithoutReader(std::uint8_t request) {
         }
     }
     FSerial.Unlock();
-    NoFaultAnswer(silence);
+    noAnswer();
 }
 
 void TfrmDiag::FimApagaFalhas() {

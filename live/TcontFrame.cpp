@@ -45,13 +45,6 @@ const TextTable& Texts() {
     return *table;
 }
 
-// The user's locale without group separators: the figure and the limit labels share it.
-QLocale UserLocale() {
-    QLocale locale;
-    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
-    return locale;
-}
-
 void SetButtonImage(QToolButton* button, const QString& name) {
     const QPixmap picture = ShellPng(name);
     button->setIcon(QIcon(picture));
@@ -210,8 +203,6 @@ void TcontFrame::DrawNumber(double value) {
         return;
     }
     iADValorAtual->SetNumber(value);
-    // The figure with the same decimal separator as the limit labels beside it.
-    iADValorAtual->setText(UserLocale().toString(value, 'f', iADValorAtual->Precision()));
     if (!HasLimits()) {
         iADValorAtual->SetFigureColour(kFigureNormal);
         return;
@@ -225,7 +216,8 @@ void TcontFrame::DrawNumber(double value) {
 QString TcontFrame::LimitText(double x) {
     if (!std::isfinite(x))
         return {};
-    const QLocale locale = UserLocale();
+    // The figure's locale, so that the figure and the limit labels share one separator.
+    const QLocale locale = FigureLocale();
     const double whole = std::trunc(x) + 0.0; // no "-0"
     if (x == whole)
         return locale.toString(whole, 'f', 0);

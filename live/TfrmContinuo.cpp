@@ -116,6 +116,9 @@ void TfrmContinuo::tmrUpdateTimer() {
 }
 
 void TfrmContinuo::btnCongelarClick() {
+    // The start lifts the freeze when it ends; a press before that would leave the caption wrong.
+    if (state() != State::Running)
+        return;
     const bool live = btnCongelar->property("Tag").toInt() == 0;
     SetFreeze(live);
     btnCongelar->setProperty("Tag", live ? 1 : 0);

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+QLocale FigureLocale() {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 ValueDisplay::ValueDisplay(const QColor& colour, int pointSize, QWidget* parent)
     : QLabel(parent), fColour(colour) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -55,5 +61,5 @@ void ValueDisplay::ApplyColours() {
 }
 
 void ValueDisplay::Show() {
-    setText(fHasNumber ? QString::number(fNumber, 'f', fPrecision) : QString());
+    setText(fHasNumber ? FigureLocale().toString(fNumber, 'f', fPrecision) : QString());
 }

@@ -4,13 +4,18 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QLocale>
+
+// The user's locale without group separators: every figure on a screen shows its decimals with
+// it, as the chart axes beside the figures do.
+QLocale FigureLocale();
 
 class ValueDisplay : public QLabel {
     Q_OBJECT
 public:
     explicit ValueDisplay(const QColor& colour, int pointSize, QWidget* parent = nullptr);
 
-    // Shows the number with the current precision; Clear() shows nothing.
+    // Shows the number with the current precision in FigureLocale(); Clear() shows nothing.
     void SetNumber(double value);
     void Clear();
     bool HasNumber() const { return fHasNumber; }

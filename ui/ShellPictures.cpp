@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QIcon>
+#include <QPainter>
 
 #include <mutex>
 
@@ -29,9 +30,27 @@ QPixmap ThemedButtonPng(const QString& base) {
     return ShellPng(ThemedPngName(base, ActiveStyleIsGlossy()));
 }
 
+namespace {
+
+// The style's own greying leaves a white picture white, so a disabled picture is dimmed instead.
+QPixmap Dimmed(const QPixmap& picture) {
+    QPixmap dimmed(picture.size());
+    dimmed.setDevicePixelRatio(picture.devicePixelRatio());
+    dimmed.fill(Qt::transparent);
+    QPainter painter(&dimmed);
+    painter.setOpacity(0.35);
+    painter.drawPixmap(0, 0, picture);
+    return dimmed;
+}
+
+} // namespace
+
 void LoadThemedButton(QAbstractButton* button, const QString& base) {
     const QPixmap picture = ThemedButtonPng(base);
-    button->setIcon(QIcon(picture));
+    QIcon icon(picture);
+    if (!picture.isNull())
+        icon.addPixmap(Dimmed(picture), QIcon::Disabled);
+    button->setIcon(icon);
     button->setIconSize(picture.size());
 }
 

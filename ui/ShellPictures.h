@@ -19,6 +19,7 @@ QPixmap ShellPng(const QString& name);
 // The style's variant of a button picture: "btnBack" gives "btnBackW" under "Glossy",
 // "btnBackB" otherwise.
 QPixmap ThemedButtonPng(const QString& base);
+// Puts that picture on the button, dimmed while the button is disabled.
 void LoadThemedButton(QAbstractButton* button, const QString& base);
 
 // Shown where a picture is missing or its name is refused.

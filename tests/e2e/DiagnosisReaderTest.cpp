@@ -502,8 +502,8 @@ const NoReaderCase kNoReaderCases[] = {
 INSTANTIATE_TEST_SUITE_P(Diagnosis, FaultsWithoutReader, ::testing::ValuesIn(kNoReaderCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// The scanner unplugged while such a read waits: the wait ends with the port, the user is told,
-// and Back still closes the screen.
+// The scanner unplugged while such a read waits: the wait ends with the port, the user is told
+// that the scanner was disconnected (not that it did not answer), and the screen closes.
 TEST_F(DiagnosisFixture, FaultReadWithoutReaderEndsWithThePort) {
     sim::Scenario s;
     s.linkAnswer = ansProtocolNotFound;
@@ -518,13 +518,13 @@ TEST_F(DiagnosisFixture, FaultReadWithoutReaderEndsWithThePort) {
     scanner->AddFaultRule({reqReadFaults, Action::HangUp, 0, 1, 0});
 
     screen->btnFalhasClick();
-    ASSERT_TRUE(SpinUntil([this] { return presenter.Said(Text("SEM_FALHAS_RESPOSTA")); }))
-        << Said();
+    ASSERT_TRUE(WaitClosed()) << Said();
+    EXPECT_TRUE(presenter.Said(Text("IDS_33"))) << Said();
+    EXPECT_FALSE(presenter.Said(Text("SEM_FALHAS_RESPOSTA"))) << Said();
     EXPECT_FALSE(serial.Connected());
     EXPECT_EQ(presenter.LiveWindows(), 0);
-    EXPECT_TRUE(screen->btnBack->isEnabled());
-    screen->btnBackClick();
-    EXPECT_TRUE(WaitClosed()) << Said();
+    EXPECT_FALSE(screen->ReaderRunning());
+    EXPECT_FALSE(ScannerHold::Held());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -726,6 +726,42 @@ TEST_F(LiveFixture, BackDuringTheStartClosesOnceWhenItEnds) {
     EXPECT_FALSE(live->ReaderRunning());
 }
 
+// Freeze pressed during the start, before its first tick and while it asks for the parameters,
+// is ignored: the screen streams live with the live caption, and the next press freezes it.
+TEST_F(LiveFixture, FreezeDuringTheStartIsIgnored) {
+    sim::Scenario s = FourParameters();
+    s.faultRules = {{reqAddParam, Action::Delay, 0, -1, 100}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive(FourTiles());
+    const QString liveCaption = live->btnCongelar->text();
+    int presses = 0;
+    const auto press = [&] {
+        ASSERT_EQ(live->state(), LiveScreen::State::Starting);
+        const bool frozen = live->Freeze();
+        live->btnCongelar->click();
+        ++presses;
+        EXPECT_EQ(live->Freeze(), frozen);
+        EXPECT_EQ(live->btnCongelar->text(), liveCaption);
+    };
+    press();
+    auto* poll = new QTimer(live.get());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, live.get(), [&, poll] {
+        if (live->state() != LiveScreen::State::Starting || Tile(1) == nullptr)
+            return;
+        poll->stop();
+        press();
+    });
+    poll->start();
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    EXPECT_EQ(presses, 2);
+    EXPECT_FALSE(live->Freeze());
+    EXPECT_EQ(live->btnCongelar->text(), liveCaption);
+    live->btnCongelar->click();
+    EXPECT_TRUE(live->Freeze());
+    EXPECT_EQ(live->btnCongelar->text(), live->Text("IDS_18"));
+}
+
 // A late answer to one parameter's request, come in before the next request goes out, is not
 // taken for the next one's: the refused parameter still shows it.
 TEST_F(LiveFixture, LateParameterAnswerIsNotCreditedToTheNextSlot) {

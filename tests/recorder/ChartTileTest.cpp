@@ -117,6 +117,40 @@ TEST(ChartTile, FormatByteSetsThePrecisionOfAllDisplays) {
     }
 }
 
+// The figures beside the chart show the user's decimal separator, as its axis labels do.
+TEST(ChartTile, FiguresAndAxisLabelsShareTheUsersDecimalSeparator) {
+    struct DefaultLocale {
+        const QLocale saved;
+        explicit DefaultLocale(const QLocale& l) { QLocale::setDefault(l); }
+        ~DefaultLocale() { QLocale::setDefault(saved); }
+    } brazil(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    TgraficoFrame tile;
+    tile.SetPrecisao(1);
+    tile.SetMin(2.5);
+    tile.SetMax(4.5);
+    tile.AddValue(0, 3.5);
+    tile.RefreshDisplays();
+    const struct {
+        ValueDisplay* display;
+        const char* text;
+    } figures[] = {{tile.andAtualGraf01, "3,5"},
+                   {tile.andMaxGraf01, "3,5"},
+                   {tile.andMinGraf01, "3,5"},
+                   {tile.vGraf01Sup, "4,5"},
+                   {tile.vGraf01Inf, "2,5"}};
+    for (const auto& f : figures)
+        EXPECT_EQ(f.display->text(), QString::fromLatin1(f.text));
+
+    tile.resize(932, 316);
+    tile.graf01->replot(QCustomPlot::rpImmediateRefresh);
+    for (QCPAxis* axis : {tile.graf01->xAxis, tile.graf01->yAxis}) {
+        const QVector<QString> labels = axis->tickVectorLabels();
+        ASSERT_FALSE(labels.isEmpty());
+        for (const QString& label : labels)
+            EXPECT_TRUE(label.contains(QLatin1Char(','))) << label.toStdString();
+    }
+}
+
 TEST(ChartTile, RunningValuesAndColoursAgainstTheLimits) {
     struct Step {
         double value;

@@ -2,6 +2,8 @@
 // button drawn enabled and disabled shows two different faces.
 
 #include "shell/MenuTiles.h"
+#include "ui/BackBar.h"
+#include "ui/ShellPictures.h"
 #include "ui/VisualStyles.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -36,6 +39,15 @@ QWidget* NamedButton(QWidget* host, const char* name) {
     return b;
 }
 
+// The full screens' back bar, its arrow picture loaded as the screens load it.
+BackBar MadeBackBar(QWidget* host) {
+    const BackBar bar = MakeBackBar(host, 27, {});
+    bar.Panel1->setGeometry(0, 0, 320, 50);
+    LoadThemedButton(bar.btnBack, QStringLiteral("btnBack"));
+    bar.Label5->setText(QStringLiteral("Voltar ao menu"));
+    return bar;
+}
+
 const ButtonKind kKinds[] = {
     // The diagnosis screen's function buttons and the actuator screen's command buttons.
     {"PlainButton", [](QWidget* host) { return NamedButton(host, "btnFalhas"); }},
@@ -52,6 +64,8 @@ const ButtonKind kKinds[] = {
          tile->Setup(0, 0, QStringLiteral("Palio 1.0 2001-2005"), 0);
          return tile->btn;
      }},
+    {"BackArrow", [](QWidget* host) -> QWidget* { return MadeBackBar(host).btnBack; }},
+    {"BackCaption", [](QWidget* host) -> QWidget* { return MadeBackBar(host).Label5; }},
 };
 
 void PrintTo(const ButtonKind& kind, std::ostream* os) {
