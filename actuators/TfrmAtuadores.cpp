@@ -5,6 +5,7 @@
 #include "link/ScannerHold.h"
 #include "link/TSerial.h"
 #include "ui/BackBar.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/ScannerMessageView.h"
 #include "ui/ShellPictures.h"
 
@@ -100,9 +101,12 @@ void TfrmAtuadores::BuildWidgets() {
     Shape4->setFixedHeight(4);
     root->addWidget(Shape4);
 
-    pnlMsg = new QLabel(this);
+    // The message line and the parameter rows show catalogue and scanner texts: elided inside
+    // the form's fixed width.
+    pnlMsg = new MiddleElidedLabel(this);
     pnlMsg->setObjectName(QStringLiteral("pnlMsg"));
     pnlMsg->setFixedHeight(52);
+    pnlMsg->setContentsMargins(10, 0, 10, 0);
     pnlMsg->setAlignment(Qt::AlignCenter);
     pnlMsg->setTextFormat(Qt::PlainText);
     pnlMsg->setFont(Font("Segoe UI Emoji", 20));
@@ -125,10 +129,10 @@ void TfrmAtuadores::BuildWidgets() {
         row->setFixedHeight(50);
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(10, 0, 10, 0);
-        auto* lbl = new QLabel(row);
+        auto* lbl = new MiddleElidedLabel(row);
         lbl->setObjectName(QStringLiteral("Param%1Lbl").arg(i + 1));
         lbl->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        auto* vlr = new QLabel(row);
+        auto* vlr = new MiddleElidedLabel(row);
         vlr->setObjectName(QStringLiteral("Param%1Vlr").arg(i + 1));
         vlr->setAlignment(Qt::AlignCenter);
         for (QLabel* l : {lbl, vlr}) {

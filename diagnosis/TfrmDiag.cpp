@@ -8,9 +8,11 @@
 #include "live/TfrmContinuo.h"
 #include "ui/BackBar.h"
 #include "ui/CheckColumnDelegate.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 #include "ui/VisualStyles.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -185,11 +187,13 @@ void TfrmDiag::BuildWidgets() {
     lblMultiplex = new QLabel(InfoPanel);
     lblMultiplex->setObjectName(QStringLiteral("lblMultiplex"));
     lblMultiplex->setWordWrap(true);
-    pnlVersaoSW = new QLabel(InfoPanel);
+    // The scanner's texts stay inside the panel's fixed width: the version elided, the control
+    // unit's text wrapped over the room below it, long words broken.
+    pnlVersaoSW = new MiddleElidedLabel(InfoPanel);
     pnlVersaoSW->setObjectName(QStringLiteral("pnlVersaoSW"));
-    lblInfo = new QLabel(InfoPanel);
+    lblInfo = new WrappedElidedLabel(InfoPanel);
     lblInfo->setObjectName(QStringLiteral("lblInfo"));
-    lblInfo->setWordWrap(true);
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblInfo->setTextFormat(Qt::PlainText);
     lblMultiplex->setTextFormat(Qt::PlainText);
     pnlVersaoSW->setTextFormat(Qt::PlainText);
@@ -199,8 +203,7 @@ void TfrmDiag::BuildWidgets() {
     info->addWidget(btnSerialDebug);
     info->addWidget(lblMultiplex);
     info->addWidget(pnlVersaoSW);
-    info->addWidget(lblInfo);
-    info->addStretch(1);
+    info->addWidget(lblInfo, 1);
 
     FalhasPanel = MakePanel(QStringLiteral("Label2"), Qt::red, 652);
     auto* falhas = qobject_cast<QVBoxLayout*>(FalhasPanel->layout());

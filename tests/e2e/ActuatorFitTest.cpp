@@ -1,11 +1,16 @@
 // The actuator screen on low screens: its height is capped by the available area and it is
 // placed inside it, so that Back, the message line and the command buttons stay reachable; the
-// parameter rows scroll only when the area cannot hold the nine of them.
+// parameter rows scroll only when the area cannot hold the nine of them. Long names and messages
+// from the catalogue keep the screen's width.
 
 #include "ActuatorTestSupport.h"
 
+#include "ui/MiddleElidedLabel.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
 
 #include <algorithm>
 #include <memory>
@@ -103,6 +108,67 @@ const FitCase kFitCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorFit, ::testing::ValuesIn(kFitCases),
                          [](const auto& param) { return std::string(param.param.name); });
+
+// The test's name, the parameters' names (as the diagnosis screen gives them, with their units)
+// and the scanner's signal from the long-name catalogue: elided in the middle, so that a name's
+// start and its unit show, inside the form's width; the values and the buttons keep their places.
+TEST_F(ActuatorFixture, LongNamesKeepTheFormsWidth) {
+    ASSERT_NO_FATAL_FAILURE(UseLongNameCatalogue());
+    sim::Scenario s;
+    std::vector<int> codes;
+    for (int i = 0; i < 3; ++i) {
+        s.parameters.push_back(
+            Param(static_cast<std::uint16_t>(0x101 + i), 0x21, Wave::Constant, 1234.5));
+        codes.push_back(0x101 + i);
+    }
+    s.streamIntervalMs = 30;
+    s.reactions = {On(reqStartStream, ansSignalMessage, 3, 50)};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    act = std::make_unique<TfrmAtuadores>(serial, frame, KeepAlive);
+    act->Timeouts = actTimeouts;
+    act->AvailableArea = QRect(QPoint(0, 0), testsupport::kSmallestScreen);
+    act->SetAtuador(1, testsupport::LongName(QStringLiteral("Bomba de combustível")), 1, 0,
+                    QStringLiteral("Liga"), QStringLiteral("Desliga"), QStringLiteral("Mais"));
+    act->ClearAllParams();
+    for (int code : codes)
+        act->AddParam(code, testsupport::LongName(QStringLiteral("P%1").arg(code)) +
+                                QStringLiteral(" (rpm)"));
+    act->show();
+    ASSERT_TRUE(WaitRunning()) << Said();
+    ASSERT_TRUE(SpinUntil(
+        [&] {
+            return !act->Blink->isActive() && !act->pnlMsg->text().isEmpty() &&
+                   !Value(static_cast<int>(codes.size()) - 1).isEmpty();
+        },
+        3000))
+        << Said();
+    QApplication::processEvents();
+
+    testsupport::ExpectInsideSmallestScreen(act.get(),
+                                            {act->btnBack, act->Panel1Caption, act->pnlMsg,
+                                             act->ParamLbl[0], act->ParamVlr[0], act->ParamVlr[2],
+                                             act->btnAtua3},
+                                            "actuator");
+    EXPECT_LE(act->minimumSizeHint().width(), act->width());
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const auto* name =
+            dynamic_cast<const MiddleElidedLabel*>(act->ParamLbl[static_cast<std::size_t>(row)]);
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), act->PIDS[row].titulo + QLatin1Char(' '));
+        const QString shown = name->ShownText().trimmed();
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("P%1 ").arg(codes[row])))
+            << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QStringLiteral("(rpm)"))) << shown.toStdString();
+        EXPECT_LE(name->fontMetrics().horizontalAdvance(shown), name->contentsRect().width());
+    }
+    const auto* message = dynamic_cast<const MiddleElidedLabel*>(act->pnlMsg);
+    ASSERT_NE(message, nullptr);
+    EXPECT_NE(message->ShownText(), message->text());
+
+    act->btnBack->click();
+    ASSERT_TRUE(WaitActClosed()) << Said();
+}
 
 } // namespace
 } // namespace actuatortest

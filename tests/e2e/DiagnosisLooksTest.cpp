@@ -1,6 +1,7 @@
 // How the diagnosis screen and the search's progress window look under each visual style: the
-// colours their lists and step lists take from the style, the fixed description columns, and
-// the adapter label for a blank programming string.
+// colours their lists and step lists take from the style, the fixed description columns, the
+// adapter label for a blank programming string, and long names and scanner texts kept inside
+// the smallest screen.
 
 #include "DiagnosisTestSupport.h"
 
@@ -9,10 +10,16 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace diagtest {
 namespace {
+
+using testsupport::ExpectInsideSmallestScreen;
 
 // The colours each style sheet gives its lists and dialogs.
 struct StyleColours {
@@ -127,6 +134,61 @@ TEST_F(DiagnosisFixture, DescriptionColumnsOfFixedWidth) {
         EXPECT_EQ(c.list->header()->sectionViewportPosition(1),
                   c.list->isColumnHidden(0) ? 0 : c.list->columnWidth(0));
     }
+}
+
+// Long catalogue names, a long title and scanner texts as long as a frame carries (with runs no
+// line breaks at a space) leave the screen no wider than the smallest screen: each panel asks for
+// no more than its fixed width, and the strip scrolls to every panel's controls.
+TEST_F(DiagnosisFixture, LongNamesAndScannerTextsStayInsideTheSmallestScreen) {
+    ASSERT_NO_FATAL_FAILURE(UseLongNameCatalogue());
+    QStringList names;
+    for (const char* start : {"Chevrolet", "Onix", "1.0 Flex", "Injeção"})
+        names << testsupport::LongName(QString::fromUtf8(start));
+    inputs.titulo = names.join(QStringLiteral(" / "));
+    sim::Scenario s;
+    s.programmeVersion = "FLX 3.02 " + std::string(100, '7');
+    s.ecuInfo = "ME7.5.10_Flex_Gasolina_Etanol_GNV_Turbo_Intercooler_2012_2019\nVW 06A906032 "
+                "Sequencial Multiponto com Corpo de Borboleta Motorizado";
+    for (const std::uint8_t code : {0x00, 0x81, 0x50}) {
+        sim::SimFault f;
+        f.kind = 0;
+        f.c1 = 4;
+        f.c2 = code;
+        s.faults.push_back(f);
+    }
+    StartScanner(s);
+    ASSERT_TRUE(OpenActive()) << Said();
+    screen->btnFalhasClick();
+    ASSERT_TRUE(SpinUntil([&] {
+        return !screen->tmrFaults->isActive() && screen->btnImprimeFalhas->isEnabled();
+    })) << Said();
+    screen->resize(testsupport::kSmallestScreen);
+    QApplication::processEvents();
+
+    ExpectInsideSmallestScreen(screen.get(),
+                               {screen->btnBack, screen->lblSistema, screen->btnImprimeFalhas},
+                               "strip at its start");
+    EXPECT_EQ(screen->lblSistema->text(), inputs.titulo);
+    for (const QWidget* panel : {screen->InfoPanel, screen->FalhasPanel, screen->ParametrosPanel,
+                                 screen->AjustesPanel, screen->AtuadorPanel}) {
+        ASSERT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+        EXPECT_LE(panel->minimumSizeHint().width(), panel->width())
+            << panel->objectName().toStdString();
+    }
+
+    for (QWidget* control : std::initializer_list<QWidget*>{screen->LVParamSVG, screen->btnContinuo,
+                                                            screen->btnAjustes}) {
+        screen->ScrollBox->ensureWidgetVisible(control, 0, 0);
+        QApplication::processEvents();
+        ExpectInsideSmallestScreen(screen.get(), {control},
+                                   control->objectName().toUtf8().constData());
+    }
+    QScrollBar* bar = screen->ScrollBox->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QApplication::processEvents();
+    EXPECT_GE(bar->maximum() + screen->ScrollBox->viewport()->width(),
+              screen->AtuadorPanel->geometry().right() + 1);
+    ExpectInsideSmallestScreen(screen.get(), {screen->btnAtuadores}, "strip at its end");
 }
 
 struct BlankProgramming {

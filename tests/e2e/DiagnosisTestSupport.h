@@ -15,6 +15,7 @@
 #include "link/TSerial.h"
 #include "motrix3_demo.h"
 #include "sim/ScannerSimulator.h"
+#include "tests/common/LongNames.h"
 #include "tests/common/SpinUntil.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,15 @@ public:
         DM = nullptr;
         DM2 = nullptr;
         Lang = nullptr;
+    }
+
+    // The long-name catalogue in place of the demo one.
+    void UseLongNameCatalogue() {
+        const QString path = dir.filePath(QStringLiteral("long.db"));
+        ASSERT_TRUE(testsupport::WriteLongNameCatalogue(path));
+        catalogue = std::make_unique<TDM>(TDM::Kind::Catalogue, path);
+        ASSERT_TRUE(catalogue->Open()) << qPrintable(catalogue->LastError());
+        DM = catalogue.get();
     }
 
     void StartScanner(sim::Scenario scenario = {}) {
