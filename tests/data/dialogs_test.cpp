@@ -209,6 +209,31 @@ TEST(MessageDlgTest, RealMessageWindowShowsTheText) {
               QStringLiteral("Aguarde..."));
 }
 
+// Captions from the catalogue can be long: each button keeps its caption's start, inside the
+// button, and gives the whole caption as its tooltip; a short one shows whole.
+TEST(MessageDlgTest, LongButtonCaptionsKeepTheirStartInsideTheButton) {
+    const QString tail =
+        QStringLiteral(" Injeção Eletrônica Bosch Motronic ME7.5.20/Flex/Gasolina");
+    const QStringList captions{QStringLiteral("Sim") + tail, QStringLiteral("Não") + tail,
+                               QStringLiteral("&OK")};
+    TMessageDlg d(
+        {QStringLiteral("Atenção"), QStringLiteral("Texto"), mtConfirmation, captions, 1, 2, 450});
+    for (int number = 1; number <= 3; ++number) {
+        const auto* button = d.findChild<QPushButton*>(QStringLiteral("Button%1").arg(number));
+        ASSERT_NE(button, nullptr);
+        const QString caption = captions[number - 1];
+        if (number == 3) {
+            EXPECT_EQ(button->text(), caption);
+            EXPECT_TRUE(button->toolTip().isEmpty());
+            continue;
+        }
+        EXPECT_TRUE(button->text().startsWith(caption.left(3))) << button->text().toStdString();
+        EXPECT_TRUE(button->text().endsWith(QChar(0x2026))) << button->text().toStdString();
+        EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
+        EXPECT_EQ(button->toolTip(), caption);
+    }
+}
+
 TEST(ResourceHelpersTest, PicturesNamesAndVersion) {
     QLabel image;
     EXPECT_TRUE(LoadPngResource(&image, QStringLiteral("mtWarning")));
