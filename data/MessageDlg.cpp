@@ -148,6 +148,8 @@ void TMessageDlg::keyPressEvent(QKeyEvent* event) {
 
 TMessageForm::TMessageForm(const QString& caption, const QString& msg, int dlgType, QWidget* parent)
     : QWidget(parent, kWindowFlags) {
+    // The styles give it the dialogs' background, behind text in their colour.
+    setAttribute(Qt::WA_StyledBackground);
     setFont(DialogFont());
     const QPixmap icon = IconFor(dlgType);
     Populate(this, caption, dlgType, LayoutMessageForm(msg, icon.size(), MeasureWith(font())),
