@@ -7,6 +7,7 @@
 #include "recorder/ValueDisplay.h"
 #include "ui/ShellPictures.h"
 #include "ui/VisualStyles.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -70,10 +71,11 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
 
     QFont light = font();
     light.setWeight(QFont::Light);
-    pnlTitulo = new QLabel(pnlMain);
+    // The catalogue's title and the scanner's text wrap inside the tile, ending in an ellipsis
+    // when they do not fit.
+    pnlTitulo = new WrappedElidedLabel(pnlMain);
     pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
     pnlTitulo->setAlignment(Qt::AlignCenter);
-    pnlTitulo->setWordWrap(true);
     pnlTitulo->setFont(light);
     pnlTitulo->setFixedHeight(49);
     main->addWidget(pnlTitulo);
@@ -107,10 +109,9 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     QFont figure = iADValorAtual->font();
     figure.setPixelSize(53);
     iADValorAtual->setFont(figure);
-    lblValorAtual = new QLabel(pnlValorAtual);
+    lblValorAtual = new WrappedElidedLabel(pnlValorAtual);
     lblValorAtual->setObjectName(QStringLiteral("lblValorAtual"));
     lblValorAtual->setAlignment(Qt::AlignCenter);
-    lblValorAtual->setWordWrap(true);
     lblValorAtual->setFont(bold);
     lblValorAtual->hide();
     btnGrafico = new QToolButton(pnlValorAtual);

@@ -4,6 +4,7 @@
 #include "recorder/EnvelopeGraph.h"
 #include "recorder/StripChart.h"
 #include "recorder/ValueDisplay.h"
+#include "ui/MiddleElidedLabel.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -53,7 +54,8 @@ TgraficoFrameUnificado::TgraficoFrameUnificado(QWidget* owner) : QFrame(owner) {
         Shape[c] = new QFrame(PnlGValores);
         Shape[c]->setObjectName(QStringLiteral("Shape%1").arg(c));
         Shape[c]->setFixedSize(18, 17);
-        lblV[c] = new QLabel(QStringLiteral("Valor Atual"), PnlGValores);
+        // The parameter's title, elided inside the panel's fixed width.
+        lblV[c] = new MiddleElidedLabel(QStringLiteral("Valor Atual"), PnlGValores);
         lblV[c]->setObjectName(QStringLiteral("lblV%1").arg(c));
         V[c] = new ValueDisplay(kLime, 29, PnlGValores);
         V[c]->setObjectName(QStringLiteral("V%1").arg(c));

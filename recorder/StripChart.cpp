@@ -1,6 +1,10 @@
 #include "recorder/StripChart.h"
 
+#include "recorder/ElidedTitle.h"
 #include "recorder/EnvelopeGraph.h"
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -77,7 +81,7 @@ StripChart::StripChart(QWidget* parent) : QCustomPlot(parent) {
     legend->setVisible(false);
 
     plotLayout()->insertRow(0);
-    fTitle = new QCPTextElement(this, QString());
+    fTitle = new ElidedTitle(this, QString());
     plotLayout()->addElement(0, 0, fTitle);
 
     // Far more points than pixels: aliased lines draw many times faster, and the envelope keeps
@@ -428,6 +432,22 @@ void StripChart::paintEvent(QPaintEvent* event) {
 
 QString StripChart::TitleText() const {
     return fTitle->text();
+}
+
+QString StripChart::ShownTitleText() const {
+    return fTitle->ShownText();
+}
+
+bool StripChart::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip)
+        return QCustomPlot::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QRect title = fTitle->outerRect();
+    if (title.contains(help->pos()) && ShownTitleText() != TitleText())
+        QToolTip::showText(help->globalPos(), TitleText(), this, title);
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 void StripChart::SetTitleText(const QString& text) {

@@ -18,6 +18,7 @@
 #include <span>
 #include <vector>
 
+class ElidedTitle;
 class EnvelopeGraph;
 
 class StripChart : public QCustomPlot {
@@ -97,7 +98,9 @@ public:
     double CursorX() const;
     void SetCursorX(double x);
 
+    // The whole title; a title wider than the chart is shown elided, whole in its tooltip.
     QString TitleText() const;
+    QString ShownTitleText() const;
     void SetTitleText(const QString& text);
     void SetTitleFont(const QFont& font);
 
@@ -108,6 +111,7 @@ Q_SIGNALS:
     void CursorChange();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -128,7 +132,7 @@ private:
     std::vector<EnvelopeGraph*> fChannels;
     bool fRunCompression = false;
     double fCursorX = qQNaN(); // not placed yet
-    QCPTextElement* fTitle = nullptr;
+    ElidedTitle* fTitle = nullptr;
     QColor fBackground;
     QElapsedTimer fElapsed;
     Mode fMode = Mode::Plot;

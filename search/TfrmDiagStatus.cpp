@@ -2,6 +2,7 @@
 
 #include "data/TextTable.h"
 #include "search/SearchRules.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/VisualStyles.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,8 @@ TfrmDiagStatus::TfrmDiagStatus(const TextTable& texts, QWidget* parent)
     setFixedSize(651, 334);
     setFont(LightFont(17));
     auto* root = new QVBoxLayout(this);
-    Sistemalbl = new QLabel(this);
+    // The catalogue's system name, elided inside the window's fixed width.
+    Sistemalbl = new MiddleElidedLabel(this);
     Sistemalbl->setObjectName(QStringLiteral("Sistemalbl"));
     Sistemalbl->setAlignment(Qt::AlignCenter);
     Sistemalbl->setFont(LightFont(21));

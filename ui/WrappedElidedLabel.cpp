@@ -5,28 +5,33 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <limits>
 
 WrappedElidedLabel::Shown WrappedElidedLabel::ShownText() const {
     const QRect area = contentsRect();
+    return Wrapped(area.width(), std::max(1, area.height() / fontMetrics().lineSpacing()));
+}
+
+WrappedElidedLabel::Shown WrappedElidedLabel::Wrapped(int width, int maxLines) const {
     const QFontMetrics metrics = fontMetrics();
     const QString whole = text();
     Shown shown;
-    if (whole.isEmpty() || area.width() <= 0)
+    if (whole.isEmpty() || width <= 0)
         return shown;
-    const int maxLines = std::max(1, area.height() / metrics.lineSpacing());
 
-    QTextLayout layout(whole, font());
+    // The layout breaks lines only at the line separator; the indices stay those of the text.
+    QTextLayout layout(QString(whole).replace(QLatin1Char('\n'), QChar::LineSeparator), font());
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(area.width());
+        line.setLineWidth(width);
         const bool last = line.textStart() + line.textLength() >= whole.size();
         if (!last && shown.lines.size() + 1 == maxLines) {
             // The last line that fits takes the rest of the text, with the ellipsis.
             const QString rest = whole.mid(line.textStart()).simplified();
-            shown.lines << metrics.elidedText(rest, Qt::ElideRight, area.width());
+            shown.lines << metrics.elidedText(rest, Qt::ElideRight, width);
             shown.elided = true;
             break;
         }
@@ -38,6 +43,16 @@ WrappedElidedLabel::Shown WrappedElidedLabel::ShownText() const {
 
 QSize WrappedElidedLabel::minimumSizeHint() const {
     return {0, 0};
+}
+
+int WrappedElidedLabel::heightForWidth(int width) const {
+    if (!wordWrap())
+        return QLabel::heightForWidth(width);
+    // Frame and margins take the same room at any size.
+    const int lines = static_cast<int>(
+        Wrapped(width - (this->width() - contentsRect().width()), std::numeric_limits<int>::max())
+            .lines.size());
+    return std::max(1, lines) * fontMetrics().lineSpacing() + height() - contentsRect().height();
 }
 
 void WrappedElidedLabel::paintEvent(QPaintEvent* event) {

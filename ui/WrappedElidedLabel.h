@@ -3,7 +3,10 @@
 // A label for a tile's caption: the text wraps over as many lines as the label's height holds,
 // a word too long for a line breaks anywhere, and when the text does not fit, the last line
 // ends in an ellipsis and the whole text becomes the tooltip. It never asks for more room than
-// its tile gives it. text() keeps the whole text.
+// its tile gives it. text() keeps the whole text; a line break in it starts a new line.
+//
+// With word wrap set, the label asks its layout for the height of all its lines at the width it
+// gets (height for width), so that a paragraph shows whole however long its words are.
 
 #include <QLabel>
 
@@ -18,7 +21,12 @@ public:
     // What the label shows at its present size.
     Shown ShownText() const;
     QSize minimumSizeHint() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The text's lines at a contents width of `width`, the last of at most maxLines elided.
+    Shown Wrapped(int width, int maxLines) const;
 };

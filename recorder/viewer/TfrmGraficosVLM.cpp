@@ -14,6 +14,7 @@
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 #include "ui/VisualStyles.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -97,7 +98,9 @@ void TfrmGraficosVLM::BuildWidgets() {
     fContentLayout->setContentsMargins(kTileGap, 0, kTileGap, kTileGap);
     fContentLayout->setSpacing(kTileGap);
 
-    lblAviso = new QLabel(fContent);
+    // The notice names the recording's files, whose names may be one long word: it wraps
+    // anywhere and takes the height of all its lines.
+    lblAviso = new WrappedElidedLabel(fContent);
     lblAviso->setObjectName(QStringLiteral("Notice"));
     lblAviso->setFont(PixelFont(16));
     lblAviso->setWordWrap(true);

@@ -8,11 +8,13 @@
 #include "data/TDiagFLX.h"
 #include "link/TFrame.h"
 #include "recorder/TgraficoFrame.h"
-#include "ui/MiddleElidedLabel.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "tools/recgen/RecordingGenerator.h"
+#include "ui/MiddleElidedLabel.h"
 #include "ui/VisualStyles.h"
 
+#include "../common/FitsItsRoom.h"
+#include "../common/LongNames.h"
 #include "motrix3_demo.h"
 
 #include <gtest/gtest.h>
@@ -739,6 +741,62 @@ TEST_F(ViewerTest, TheRecordingsNameStaysReadableInANarrowWindow) {
             EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
         } else {
             EXPECT_EQ(shown, whole);
+        }
+    }
+}
+
+// A recording with a long file name, of a system whose names and titles in the catalogue are
+// long, stays inside the smallest screen: the tiles keep their controls in view and elide their
+// titles, the notice wraps the file name inside the window.
+TEST_F(ViewerTest, LongNamesStayInsideTheSmallestScreen) {
+    using testsupport::ExpectFitsItsRoom;
+    using testsupport::ExpectInsideSmallestScreen;
+    ASSERT_TRUE(testsupport::WriteLongNameCatalogue(dir.filePath(QStringLiteral("long.db"))));
+    TDM longNames(TDM::Kind::Catalogue, dir.filePath(QStringLiteral("long.db")));
+    ASSERT_TRUE(longNames.Open()) << longNames.LastError().toStdString();
+    const QString name =
+        QStringLiteral("GRAVACAO_ONIX_MOTOR_FALHANDO_EM_MARCHA_LENTA_").repeated(4).left(180);
+    const struct {
+        const char* name;
+        bool withConfiguration;
+    } cases[] = {{"catalogue names", true}, {"no configuration", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString vlm =
+            Write(name, Config({1, 3, 2, kNone, kNone, kNone, kNone, kNone}), StaggeredData());
+        if (!c.withConfiguration) {
+            ASSERT_TRUE(QFile::remove(QString(vlm).replace(QStringLiteral(".VLM"), ".CFG")));
+        }
+        auto v = Viewer(vlm);
+        v->SetCatalogue(longNames.Database());
+        v->lblSistema->setText(QFileInfo(vlm).fileName() + QStringLiteral("  "));
+        ASSERT_TRUE(v->FormShow());
+        v->setWindowState(Qt::WindowNoState);
+        v->show();
+        v->resize(testsupport::kSmallestScreen);
+        QApplication::processEvents();
+        ASSERT_EQ(v->size(), testsupport::kSmallestScreen);
+        ASSERT_EQ(v->lblAviso->isVisible(), !c.withConfiguration);
+        if (v->lblAviso->isVisible()) {
+            ExpectFitsItsRoom({v->lblAviso}, c.name);
+            EXPECT_TRUE(v->lblAviso->text().contains(name + QStringLiteral(".CFG")));
+        }
+        TgraficoFrame* first = v->Tiles().at(0);
+        v->ScrollBox->ensureWidgetVisible(first, 0, 0);
+        QApplication::processEvents();
+        ExpectInsideSmallestScreen(
+            v.get(),
+            {v->lblSistema, v->LVFalhas,
+             first->findChild<QToolButton*>(QStringLiteral("UpDown1Up")),
+             first->findChild<QToolButton*>(QStringLiteral("updHorGraf01Right"))},
+            c.name);
+        for (const TgraficoFrame* tile : v->Tiles())
+            ExpectFitsItsRoom({tile->graf01}, c.name);
+        // The title keeps the whole name and its unit.
+        if (c.withConfiguration) {
+            EXPECT_EQ(first->graf01->TitleText(),
+                      testsupport::LongName(QStringLiteral("Rotação do motor")).trimmed() +
+                          QStringLiteral(" (rpm)"));
         }
     }
 }
