@@ -28,6 +28,16 @@ int IconHeight(const MessageLayout& l) {
     return l.icon.isEmpty() ? 0 : l.icon.height();
 }
 
+// The label's height: what the window's own rule gives, but never short of the text wrapped at
+// the label's width (a long text, a line break in a catalogue text: the text is never cut) nor
+// lower than the icon.
+int LabelHeight(const MessageLayout& l, int labelWidth, int byRule, const TextMeasure& measure) {
+    int height = byRule;
+    if (measure.wrappedHeight)
+        height = std::max(height, measure.wrappedHeight(l.text, labelWidth));
+    return std::max(height, IconHeight(l));
+}
+
 } // namespace
 
 MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCount,
@@ -44,11 +54,7 @@ MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCou
         labelWidth = 600;
         labelHeight = ((measure.lineWidth(l.text) + 200) / 600) * measure.lineHeight;
     }
-    // The rules above can come out a line short (a long text, a line break in a catalogue
-    // text); the text is never cut.
-    if (measure.wrappedHeight)
-        labelHeight = std::max(labelHeight, measure.wrappedHeight(l.text, labelWidth));
-    labelHeight = std::max(labelHeight, IconHeight(l));
+    labelHeight = LabelHeight(l, labelWidth, labelHeight, measure);
     l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
     l.clientHeight = labelHeight + 100;
 
@@ -69,9 +75,7 @@ MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMe
     // grows downwards for the wrapped lines instead.
     l.width = std::min(l.width, kMaxWidth);
     const int labelWidth = l.width - IconWidth(l) - 30;
-    int labelHeight = std::max(measure.lineHeight, IconHeight(l));
-    if (measure.wrappedHeight)
-        labelHeight = std::max(labelHeight, measure.wrappedHeight(l.text, labelWidth));
+    const int labelHeight = LabelHeight(l, labelWidth, measure.lineHeight, measure);
     l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
     l.clientHeight = std::max(kMessageFormHeight, labelHeight + 2 * kMargin);
     return l;
