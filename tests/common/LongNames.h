@@ -1,12 +1,14 @@
 #pragma once
 
-// Long catalogue names, and the checks that a screen at 1366x768 stays inside the screen.
+// Long catalogue names, and the checks that a screen at 1366x768 stays inside the screen and that
+// the widgets showing outside text fit the room it gives them.
 //
 // Real catalogues name systems at length ("Injeção Eletrônica Bosch Motronic ME 7.5.20 Flex
 // Gasolina/Etanol (2012 ►)"); the long-name catalogue takes them further: every name and title
 // the screens show is 200 characters long, with a run of slashes that no line can break at a
 // space.
 
+#include "data/TDM.h"
 #include "motrix3_demo.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +21,9 @@
 #include <QString>
 #include <QUuid>
 #include <QWidget>
+
+#include <initializer_list>
+#include <memory>
 
 namespace testsupport {
 
@@ -83,6 +88,19 @@ inline bool WriteLongNameCatalogue(const QString& target) {
     return ok;
 }
 
+// The long-name catalogue written to `path` and opened; null, with the failure said, when either
+// fails.
+inline std::unique_ptr<TDM> OpenLongNameCatalogue(const QString& path) {
+    if (!WriteLongNameCatalogue(path))
+        return nullptr;
+    auto catalogue = std::make_unique<TDM>(TDM::Kind::Catalogue, path);
+    if (!catalogue->Open()) {
+        ADD_FAILURE() << catalogue->LastError().toStdString();
+        return nullptr;
+    }
+    return catalogue;
+}
+
 // The part of `control` that shows, in its window's coordinates: its rectangle cut by every
 // widget it lies in (a scroll area's viewport among them).
 inline QRect ShownRect(const QWidget* control) {
@@ -108,6 +126,20 @@ inline void ExpectInsideSmallestScreen(const QWidget* window,
         const QRect whole(c->mapTo(window, QPoint(0, 0)), c->size());
         EXPECT_EQ(ShownRect(c), whole) << where << ": " << c->objectName().toStdString();
         EXPECT_TRUE(screen.contains(whole)) << where << ": " << c->objectName().toStdString();
+    }
+}
+
+// Each widget asks for no more width than it has: a label that does is cut mid-glyph, a chart
+// whose title does lays its plot out past its own edge. A wrapping label is as tall as all its
+// lines need at its width.
+inline void ExpectFitsItsRoom(std::initializer_list<const QWidget*> widgets, const char* where) {
+    for (const QWidget* w : widgets) {
+        ASSERT_NE(w, nullptr) << where;
+        const std::string name = w->objectName().toStdString();
+        EXPECT_LE(w->minimumSizeHint().width(), w->width()) << where << ": " << name;
+        if (w->hasHeightForWidth()) {
+            EXPECT_LE(w->heightForWidth(w->width()), w->height()) << where << ": " << name;
+        }
     }
 }
 

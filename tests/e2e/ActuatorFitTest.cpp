@@ -149,7 +149,7 @@ TEST_F(ActuatorFixture, LongNamesKeepTheFormsWidth) {
                                              act->ParamLbl[0], act->ParamVlr[0], act->ParamVlr[2],
                                              act->btnAtua3},
                                             "actuator");
-    EXPECT_LE(act->minimumSizeHint().width(), act->width());
+    testsupport::ExpectFitsItsRoom({act.get()}, "actuator");
     for (int row = 0; row < 3; ++row) {
         SCOPED_TRACE(row);
         const auto* name =

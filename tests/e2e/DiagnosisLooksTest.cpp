@@ -169,12 +169,12 @@ TEST_F(DiagnosisFixture, LongNamesAndScannerTextsStayInsideTheSmallestScreen) {
                                {screen->btnBack, screen->lblSistema, screen->btnImprimeFalhas},
                                "strip at its start");
     EXPECT_EQ(screen->lblSistema->text(), inputs.titulo);
-    for (const QWidget* panel : {screen->InfoPanel, screen->FalhasPanel, screen->ParametrosPanel,
-                                 screen->AjustesPanel, screen->AtuadorPanel}) {
+    const std::initializer_list<const QWidget*> panels{screen->InfoPanel, screen->FalhasPanel,
+                                                       screen->ParametrosPanel,
+                                                       screen->AjustesPanel, screen->AtuadorPanel};
+    for (const QWidget* panel : panels)
         ASSERT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
-        EXPECT_LE(panel->minimumSizeHint().width(), panel->width())
-            << panel->objectName().toStdString();
-    }
+    testsupport::ExpectFitsItsRoom(panels, "panels");
 
     for (QWidget* control : std::initializer_list<QWidget*>{screen->LVParamSVG, screen->btnContinuo,
                                                             screen->btnAjustes}) {

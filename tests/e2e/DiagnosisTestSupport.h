@@ -153,10 +153,8 @@ public:
 
     // The long-name catalogue in place of the demo one.
     void UseLongNameCatalogue() {
-        const QString path = dir.filePath(QStringLiteral("long.db"));
-        ASSERT_TRUE(testsupport::WriteLongNameCatalogue(path));
-        catalogue = std::make_unique<TDM>(TDM::Kind::Catalogue, path);
-        ASSERT_TRUE(catalogue->Open()) << qPrintable(catalogue->LastError());
+        catalogue = testsupport::OpenLongNameCatalogue(dir.filePath(QStringLiteral("long.db")));
+        ASSERT_NE(catalogue, nullptr);
         DM = catalogue.get();
     }
 

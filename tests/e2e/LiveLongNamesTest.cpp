@@ -4,7 +4,6 @@
 
 #include "LiveTestSupport.h"
 
-#include "../common/FitsItsRoom.h"
 #include "../common/LongNames.h"
 
 #include <QApplication>

@@ -4,7 +4,6 @@
 
 #include "SearchTestSupport.h"
 
-#include "../common/FitsItsRoom.h"
 #include "../common/LongNames.h"
 #include "ui/TfrmTop.h"
 
@@ -20,10 +19,9 @@ using testsupport::ExpectInsideSmallestScreen;
 using testsupport::LongName;
 
 TEST_F(SearchFixture, LongSystemNamesStayInsideTheSmallestScreen) {
-    const QString longNames = dir.filePath(QStringLiteral("catalogo_nomes_longos.db"));
-    ASSERT_TRUE(testsupport::WriteLongNameCatalogue(longNames));
-    catalogue = std::make_unique<TDM>(TDM::Kind::Catalogue, longNames);
-    ASSERT_TRUE(catalogue->Open()) << qPrintable(catalogue->LastError());
+    catalogue = testsupport::OpenLongNameCatalogue(
+        dir.filePath(QStringLiteral("catalogo_nomes_longos.db")));
+    ASSERT_NE(catalogue, nullptr);
     DM = catalogue.get();
     StartScanner(sim::DemoScenario());
     // More panels than the strip shows at once.

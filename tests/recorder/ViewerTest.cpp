@@ -13,7 +13,6 @@
 #include "ui/MiddleElidedLabel.h"
 #include "ui/VisualStyles.h"
 
-#include "../common/FitsItsRoom.h"
 #include "../common/LongNames.h"
 #include "motrix3_demo.h"
 
@@ -751,9 +750,9 @@ TEST_F(ViewerTest, TheRecordingsNameStaysReadableInANarrowWindow) {
 TEST_F(ViewerTest, LongNamesStayInsideTheSmallestScreen) {
     using testsupport::ExpectFitsItsRoom;
     using testsupport::ExpectInsideSmallestScreen;
-    ASSERT_TRUE(testsupport::WriteLongNameCatalogue(dir.filePath(QStringLiteral("long.db"))));
-    TDM longNames(TDM::Kind::Catalogue, dir.filePath(QStringLiteral("long.db")));
-    ASSERT_TRUE(longNames.Open()) << longNames.LastError().toStdString();
+    const std::unique_ptr<TDM> longNames =
+        testsupport::OpenLongNameCatalogue(dir.filePath(QStringLiteral("long.db")));
+    ASSERT_NE(longNames, nullptr);
     const QString name =
         QStringLiteral("GRAVACAO_ONIX_MOTOR_FALHANDO_EM_MARCHA_LENTA_").repeated(4).left(180);
     const struct {
@@ -768,7 +767,7 @@ TEST_F(ViewerTest, LongNamesStayInsideTheSmallestScreen) {
             ASSERT_TRUE(QFile::remove(QString(vlm).replace(QStringLiteral(".VLM"), ".CFG")));
         }
         auto v = Viewer(vlm);
-        v->SetCatalogue(longNames.Database());
+        v->SetCatalogue(longNames->Database());
         v->lblSistema->setText(QFileInfo(vlm).fileName() + QStringLiteral("  "));
         ASSERT_TRUE(v->FormShow());
         v->setWindowState(Qt::WindowNoState);
