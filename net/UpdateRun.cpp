@@ -127,16 +127,14 @@ void UpdateRun::ControlFetched(bool ok) {
     }
     // A file that names nothing to do is not recorded: that would hide the real update of this
     // version for good.
-    if (control->entries.empty() && control->programVersion.isEmpty()) {
-        Fail(Failure::Refused, QStringLiteral("no file= and no program= line"));
-        return;
-    }
     const bool newerProgram = !control->programVersion.isEmpty() &&
                               VersionNumber(control->programVersion).value_or(0) > FOwnVersion;
     if (control->entries.empty() && !newerProgram) {
-        Fail(Failure::Refused, QStringLiteral("no file= line, and program= ") +
-                                   ServerTextForLog(control->programVersion) +
-                                   QStringLiteral(" is not newer"));
+        Fail(Failure::Refused, control->programVersion.isEmpty()
+                                   ? QStringLiteral("no file= and no program= line")
+                                   : QStringLiteral("no file= line, and program= ") +
+                                         ServerTextForLog(control->programVersion) +
+                                         QStringLiteral(" is not newer"));
         return;
     }
     FVersion = control->newVersion;
