@@ -12,7 +12,6 @@ void UpdateCheck::Start(const QUrl& controlFileUrl, qint64 ownVersion, qint64 la
                         const FetchBounds& bounds) {
     FOwnVersion = ownVersion;
     FLastApplied = lastApplied;
-    FOffered.clear();
     FFetch->Get(controlFileUrl, bounds);
 }
 
@@ -27,10 +26,8 @@ bool UpdateCheck::Running() const {
 void UpdateCheck::Finished(bool ok) {
     if (!ok)
         return;
-    if (const auto version = OfferedVersion(FFetch->Body(), FOwnVersion, FLastApplied)) {
-        FOffered = *version;
+    if (const auto version = OfferedVersion(FFetch->Body(), FOwnVersion, FLastApplied))
         Q_EMIT UpdateAvailable(*version);
-    }
 }
 
 std::optional<QString> OfferedVersion(const QByteArray& controlFile, qint64 ownVersion,

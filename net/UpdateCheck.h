@@ -8,7 +8,6 @@
 
 #include <QByteArray>
 #include <QObject>
-#include <QString>
 #include <QUrl>
 
 #include <optional>
@@ -26,8 +25,6 @@ public:
                const FetchBounds& bounds);
     void Abort();
     bool Running() const;
-    // The version the last check offered; empty when it offered none.
-    QString Offered() const { return FOffered; }
 
 Q_SIGNALS:
     void UpdateAvailable(const QString& version);
@@ -38,7 +35,6 @@ private:
     BoundedFetch* FFetch = nullptr;
     qint64 FOwnVersion = 0;
     qint64 FLastApplied = 0;
-    QString FOffered;
 };
 
 // Whether the information file's text offers an update to a program of ownVersion that last

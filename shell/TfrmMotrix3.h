@@ -252,7 +252,8 @@ private:
     NoticePoller* FNotices = nullptr;
     QPointer<NoticePopup> FNoticePopup;
     QUrl FControlUrl;
-    bool FUpdateOffered = false;
+    // The version the update check offered; empty until it offers one.
+    QString FOfferedVersion;
     bool FOfferShown = false;
     bool FRestart = false;
     // The wizard's language, chosen from the settings at start.

@@ -47,8 +47,8 @@ void TfrmMotrix3::StartServerTraffic() {
     } else if (!servers.update.isEmpty()) {
         FUpdateCheck = new UpdateCheck(*FNet, this);
         FControlUrl = ControlFileUrl(servers.update);
-        connect(FUpdateCheck, &UpdateCheck::UpdateAvailable, this, [this] {
-            FUpdateOffered = true;
+        connect(FUpdateCheck, &UpdateCheck::UpdateAvailable, this, [this](const QString& version) {
+            FOfferedVersion = version;
             PostMessage(WM_DO_UPDATE);
         });
         FUpdateCheck->Start(FControlUrl, OwnVersionNumber(), ReadUpdateRecord(),
@@ -95,7 +95,7 @@ bool TfrmMotrix3::UpdateMustWait() const {
 }
 
 void TfrmMotrix3::doUpdate() {
-    if (FOfferShown || FShutDown || !FUpdateOffered)
+    if (FOfferShown || FShutDown || FOfferedVersion.isEmpty())
         return;
     // Closing the catalogue under a download, a programming run or a screen that reads it
     // would pull it away from them: the offer waits until they are done.
@@ -117,8 +117,8 @@ void TfrmMotrix3::RunUpdateWizard() {
     ScannerHold::Take();
     if (DM != nullptr)
         DM->Close();
-    UpdateRun run(*FNet, FControlUrl, FUpdateCheck->Offered(), OwnVersionNumber(),
-                  DefaultUpdatePlaces(), ServerTimeouts);
+    UpdateRun run(*FNet, FControlUrl, FOfferedVersion, OwnVersionNumber(), DefaultUpdatePlaces(),
+                  ServerTimeouts);
     {
         TUpdateWizard wizard(run, FUpdateLanguage, this);
         wizard.Execute();
