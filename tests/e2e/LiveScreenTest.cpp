@@ -370,18 +370,12 @@ TEST_F(LiveFixture, VisitAskedDuringTheStartRunsOnceWhenItEnds) {
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenLive(SevenTiles());
     bool asked = false;
-    auto* poll = new QTimer(live.get());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, live.get(), [&, poll] {
-        if (live->state() != LiveScreen::State::Starting || Tile(2) == nullptr)
-            return;
-        poll->stop();
+    DuringTheStart(2, [&] {
         asked = true;
         Q_EMIT Tile(2)->ZoomClick(2);
         live->btnGraficos->click();
         Q_EMIT Tile(2)->ZoomClick(2);
     });
-    poll->start();
     int visits = 0;
     int startsBefore = 0;
     DuringVisit([&](TfrmGraficos& g) {
@@ -744,15 +738,7 @@ TEST_F(LiveFixture, FreezeDuringTheStartIsIgnored) {
         EXPECT_EQ(live->btnCongelar->text(), liveCaption);
     };
     press();
-    auto* poll = new QTimer(live.get());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, live.get(), [&, poll] {
-        if (live->state() != LiveScreen::State::Starting || Tile(1) == nullptr)
-            return;
-        poll->stop();
-        press();
-    });
-    poll->start();
+    DuringTheStart(1, press);
     ASSERT_TRUE(WaitStreaming()) << Said();
     EXPECT_EQ(presses, 2);
     EXPECT_FALSE(live->Freeze());

@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace livetest {
 
 using diagtest::DiagnosisFixture;
@@ -115,6 +117,18 @@ public:
     }
 
     TcontFrame* Tile(int i) const { return live->Param(i).continuo; }
+    // Runs act once, on the first 10 ms tick of the screen's start at which tile i exists.
+    void DuringTheStart(int i, std::function<void()> act) {
+        auto* poll = new QTimer(live.get());
+        poll->setInterval(10);
+        QObject::connect(poll, &QTimer::timeout, live.get(), [this, i, poll, act] {
+            if (live->state() != LiveScreen::State::Starting || Tile(i) == nullptr)
+                return;
+            poll->stop();
+            act();
+        });
+        poll->start();
+    }
     // What tile i shows once the redraw has run.
     QString Shown(int i) const { return Tile(i) != nullptr ? Tile(i)->ShownText() : QString(); }
 
