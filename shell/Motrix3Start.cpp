@@ -100,10 +100,7 @@ int RunMotrix3(
     // ends (aboutToQuit), or below when it came before the loop ran.
     TerminationRequest termination;
     bool terminated = false;
-    QObject::connect(&termination, &TerminationRequest::Requested, &app, [&terminated] {
-        terminated = true;
-        QCoreApplication::exit(0);
-    });
+    QuitOnTermination(termination, [&terminated] { terminated = true; });
     if (ProgrammingToolRunning()) {
         MessageDlgEx(QStringLiteral("Atenção"),
                      QStringLiteral("IDE sendo executado. Feche-o e tente novamente !"),

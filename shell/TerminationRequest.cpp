@@ -1,5 +1,8 @@
 #include "shell/TerminationRequest.h"
 
+#include "recorder/io/RecordingDownload.h"
+
+#include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -64,4 +67,15 @@ void TerminationRequest::Drain() {
         any = true;
     if (any)
         Q_EMIT Requested();
+}
+
+void QuitOnTermination(TerminationRequest& request, std::function<void()> noted) {
+    QObject::connect(&request, &TerminationRequest::Requested, &request,
+                     [noted = std::move(noted)] {
+                         if (noted)
+                             noted();
+                         // A download at the line's rate could outlast any shut-down's wait.
+                         RecordingDownload::CancelForShutdown();
+                         QCoreApplication::exit(0);
+                     });
 }

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <functional>
+
 class QSocketNotifier;
 
 class TerminationRequest : public QObject {
@@ -26,3 +28,8 @@ private:
     int FFds[2] = {-1, -1};
     QSocketNotifier* FNotifier = nullptr;
 };
+
+// What a termination request does to the running program: the event loop ends, as after the close
+// image. A recording download under way stops first, as its Cancel button stops it: the scanner
+// keeps the recording and no partial copy is left. noted runs first.
+void QuitOnTermination(TerminationRequest& request, std::function<void()> noted = {});

@@ -37,6 +37,7 @@ constexpr qint64 kEventSliceMs = 5;
 constexpr int kByteWaitMs = 10;
 
 bool gRunning = false;
+bool gShuttingDown = false;
 
 QString T(const char* key) {
     return RecorderText(key);
@@ -65,6 +66,14 @@ RecordingDownload::RecordingDownload(TSerial& serial, TFrame& frame, TransferPro
 
 bool RecordingDownload::Running() {
     return gRunning;
+}
+
+void RecordingDownload::CancelForShutdown() {
+    gShuttingDown = true;
+}
+
+bool RecordingDownload::Cancelled() const {
+    return gShuttingDown || FProgress.Canceled();
 }
 
 RecordingDownload::Presence RecordingDownload::FilePresence(const char* fileName) {
@@ -116,8 +125,9 @@ DownloadResult RecordingDownload::Fail(TransferError error, const QString& detai
     DownloadResult r;
     r.outcome = DownloadOutcome::Failed;
     r.reason = Why(error, detail);
-    MessageDlgEx(T("IDS_0"), T("REC_DOWNLOAD_FAILED") + r.reason + T("REC_KEPT_ON_SCANNER"),
-                 mtError, {T("IDS_27")}, 1, 0);
+    if (!gShuttingDown)
+        MessageDlgEx(T("IDS_0"), T("REC_DOWNLOAD_FAILED") + r.reason + T("REC_KEPT_ON_SCANNER"),
+                     mtError, {T("IDS_27")}, 1, 0);
     return r;
 }
 
@@ -141,8 +151,9 @@ DownloadResult RecordingDownload::TransferFailed(TransferError error) {
 DownloadResult RecordingDownload::OnlyConfiguration() {
     DownloadResult r;
     r.outcome = DownloadOutcome::ConfigKept;
+    // Erasing is the answer that must be chosen: Enter keeps the configuration.
     const int answer =
-        MessageDlgEx(T("IDS_0"), T("IDS_44"), mtConfirmation, {T("IDS_45"), T("IDS_46")}, 1, 2);
+        MessageDlgEx(T("IDS_0"), T("IDS_44"), mtConfirmation, {T("IDS_45"), T("IDS_46")}, 2, 2);
     if (answer != 1)
         return r;
     if (!DeleteFile(kConfigFile)) {
@@ -158,6 +169,8 @@ DownloadResult RecordingDownload::OnlyConfiguration() {
 RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName, QSaveFile& out,
                                                             int chunk, int pauseMs,
                                                             std::uint32_t* announced) {
+    if (Cancelled())
+        return TransferError::Cancelled;
     // Until the size arrives, how much the scanner may still send is not known.
     FUnsent = -1;
     // No window blocks clicks before the progress window is up: they wait until then.
@@ -185,7 +198,7 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
     TBufferCom buf;
     std::uint32_t received = 0;
     while (received < size) {
-        if (FProgress.Canceled())
+        if (Cancelled())
             return TransferError::Cancelled;
         if (!FSerial.Connected())
             return TransferError::Disconnected;
@@ -228,7 +241,7 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
 }
 
 DownloadResult RecordingDownload::LeVLM() {
-    if (gRunning || LineSettling())
+    if (gRunning || LineSettling() || gShuttingDown)
         return {DownloadOutcome::Busy, {}, {}, {}, false, {}};
     const ScopedRunFlag running(gRunning);
     const ScopedScannerHold hold;

@@ -52,6 +52,10 @@ public:
     // LineSettling tells that).
     static bool Running();
 
+    // The program is ending: a download under way stops at once, as its Cancel button stops it
+    // but without a word, and none starts any more. The scanner keeps its files.
+    static void CancelForShutdown();
+
 private:
     enum class Presence { Absent, Present, Unknown };
     enum class TransferError {
@@ -64,6 +68,8 @@ private:
         WriteError
     };
 
+    // The user cancelled the transfer, or the program is ending.
+    bool Cancelled() const;
     Presence FilePresence(const char* fileName);
     // Why an answer did not come: the scanner was silent, or the port closed.
     TransferError LinkError() const;

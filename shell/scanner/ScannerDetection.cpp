@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -43,7 +44,10 @@ ScannerDetection::ScannerDetection(TSerial& serial, TFrame& frame, TDiagFLX& set
     FTmrRead = new QTimer(this);
     FTmrRead->setSingleShot(true);
     connect(FTmrRead, &QTimer::timeout, this, &ScannerDetection::TmrReadTimer);
-    ScannerHold::SetOnLastRelease([this] { USBIn(); });
+    // A session that let go of the port has closed it or left it in a state to look at again: the
+    // port is opened and identified again, but the scanner is the one already found, so nothing
+    // about its recordings is asked again.
+    ScannerHold::SetOnLastRelease([this] { ArmSearch(); });
     ListPorts = [this] {
         FSerial.BuscaPortas();
         return FSerial.Portas();
@@ -60,6 +64,11 @@ ScannerDetection::~ScannerDetection() {
 }
 
 void ScannerDetection::USBIn() {
+    FDownloadDue = true;
+    ArmSearch();
+}
+
+void ScannerDetection::ArmSearch() {
     FSerial.SetTipoScanner(tsUSB);
     FNoAnswerRetriesLeft = Timeouts.NoAnswerRetries;
     FArrivalMs = NowMs();
@@ -170,6 +179,7 @@ void ScannerDetection::Finish(const ScannerIdentity& identity) {
     FNoAnswerRetriesLeft = Timeouts.NoAnswerRetries;
     if (StatusNotice)
         StatusNotice(QString());
+    const bool downloadDue = std::exchange(FDownloadDue, false);
 
     if (identity.identified && identity.idioma <= 2) {
         const int language = identity.idioma + 1;
@@ -186,7 +196,10 @@ void ScannerDetection::Finish(const ScannerIdentity& identity) {
         FSettings.setNrSerie(serial);
         SaveSettings();
     }
-    result.downloadRun = RunDownload();
+    if (downloadDue)
+        result.downloadRun = RunDownload();
+    else if (MostraStatus)
+        MostraStatus();
 }
 
 bool ScannerDetection::RunDownload() {

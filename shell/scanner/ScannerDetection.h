@@ -48,7 +48,8 @@ public:
 
     // The port search's list of scanner ports; by default the link's search (BuscaPortas).
     std::function<QStringList()> ListPorts;
-    // The recording download, run after each identification of a scanner with a serial number.
+    // The recording download, run once a scanner that arrived (or was there at start-up) is
+    // identified with a serial number.
     std::function<void()> Download;
     // Disables and enables the tile area around the download.
     std::function<void(bool enabled)> SetTilesEnabled;
@@ -60,7 +61,8 @@ public:
 
     QTimer* TmrRead() const { return FTmrRead; }
 
-    // The USB arrival handler (also called once at start-up).
+    // The USB arrival handler (also called once at start-up): the scanner found is identified and
+    // its recordings downloaded.
     void USBIn();
     // The USB removal handler.
     void USBOut();
@@ -79,6 +81,8 @@ public:
     bool Busy() const { return FBusy; }
 
 private:
+    // Arms the port search, which opens and identifies the scanner's port.
+    void ArmSearch();
     // On the main thread once the exchanges are over: the codec, the language, the settings, the
     // download.
     void Finish(const ScannerIdentity& identity);
@@ -97,6 +101,8 @@ private:
     bool FPermissionReported = false;
     bool FSaveFailureReported = false;
     int FNoAnswerRetriesLeft = 0;
+    // A scanner arrived and has not had its recordings looked at yet.
+    bool FDownloadDue = false;
     IdentificationResult FLast;
     // The scanner hold taken for the exchanges.
     bool FHolding = false;

@@ -322,7 +322,8 @@ TEST_F(IdentificationTest, SettingsThatCannotBeSavedAreReportedOnce) {
     ASSERT_TRUE(detection->LeZentiq());
     ASSERT_TRUE(SpinUntil([this] { return !detection->Busy(); }));
     EXPECT_TRUE(detection->LastResult().language.has_value());
-    EXPECT_EQ(downloads, 2);
+    // The scanner found once has its recordings looked at once.
+    EXPECT_EQ(downloads, 1);
     EXPECT_EQ(presenter.messages.size(), 1u);
 }
 

@@ -3,10 +3,16 @@
 
 #include "ScannerWindowFixture.h"
 
+#include "data/MessageDlg.h"
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDiagFLX.h"
 #include "data/TextTable.h"
+#include "diagnosis/DiagnosisOpener.h"
+#include "diagnosis/TfrmDiag.h"
+#include "link/ScannerHold.h"
+#include "link/TSerial.h"
 #include "recorder/io/RecorderTexts.h"
+#include "shell/TerminationRequest.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TparametroFrame.h"
 #include "shell/scanner/ScannerDetection.h"
@@ -15,14 +21,20 @@
 #include "tests/common/PromptHook.h"
 #include "ui/ShellGlobals.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QTest>
+#include <QTimer>
 
+#include <csignal>
 #include <functional>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +241,134 @@ TEST_F(MainWindowScanner, ProgrammingRefusedWritesNothing) {
         scanner.reset();
         presenter.messages.clear();
     }
+}
+
+// Shows the real message dialogs, and records what they asked.
+class WidgetDialogs : public ScriptedDialogPresenter {
+public:
+    int ShowMessage(const MessageRequest& request) override {
+        messages.push_back(request);
+        return WidgetPresenter().ShowMessage(request);
+    }
+};
+
+// Runs action on each modal window of type T once it is up and ready() holds for it.
+template <class T> class OnModal {
+public:
+    OnModal(std::function<bool(T&)> ready, std::function<void(T&)> action) {
+        QObject::connect(&FPoll, &QTimer::timeout, [this, ready, action] {
+            auto* w = qobject_cast<T*>(QApplication::activeModalWidget());
+            if (w == nullptr || w == FLast || !ready(*w))
+                return;
+            FLast = w;
+            ++times;
+            action(*w);
+        });
+        FPoll.start(20);
+    }
+    int times = 0;
+
+private:
+    QTimer FPoll;
+    T* FLast = nullptr;
+};
+
+// A scanner that holds a configuration and no recording: the erase question comes when the
+// scanner is found, never because a diagnosis session let go of the port, and Enter on it keeps
+// the configuration.
+TEST_F(MainWindowScanner, ConfigurationAloneIsAskedAboutOnlyWhenTheScannerArrives) {
+    StartWith(sim::Scenario{});
+    ASSERT_TRUE(Identified());
+    OpenSystemPage();
+    for (int row : {0, 1})
+        ASSERT_TRUE(window->ParametroFrame()->lv->ToggleRow(row));
+    ASSERT_TRUE(Programar());
+    ASSERT_EQ(LastMessage(), RecorderText("IDS_249"));
+    ASSERT_TRUE(ScannerHas(sim::kConfigFileName));
+    const auto eraseQuestions = [](const std::vector<MessageRequest>& shown) {
+        return std::count_if(shown.begin(), shown.end(), [](const MessageRequest& m) {
+            return m.Msg == RecorderText("IDS_44");
+        });
+    };
+    const auto searchedAgain = [this] {
+        return Serial->Connected() && !ScannerHold::Held() && !window->Detection()->Busy() &&
+               !window->Detection()->TmrRead()->isActive();
+    };
+
+    // Sessions as the program opens them, left by Voltar and by Escape.
+    window->ConnectDiagnosis(&OpenDiagnosis);
+    const std::vector<std::pair<const char*, std::function<void(TfrmDiag&)>>> ways = {
+        {"Voltar", [](TfrmDiag& d) { d.btnBack->click(); }},
+        {"Escape", [](TfrmDiag& d) { QTest::keyClick(&d, Qt::Key_Escape); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        const OnModal<TfrmDiag> session(
+            [](TfrmDiag& d) { return d.state() == TfrmDiag::State::Running; }, leave);
+        const std::size_t before = presenter.messages.size();
+        Adaptadores().first()->btnExecutar->click();
+        ASSERT_TRUE(SpinUntil([&] { return session.times == 1; }));
+        ASSERT_TRUE(SpinUntil(searchedAgain));
+        EXPECT_EQ(presenter.messages.size(), before);
+        EXPECT_EQ(eraseQuestions(presenter.messages), 0);
+    }
+
+    // A plug-in asks once, on the real dialog, where Enter keeps the configuration.
+    WidgetDialogs dialogs;
+    const OnModal<TMessageDlg> enter([](TMessageDlg&) { return true; },
+                                     [](TMessageDlg& d) { QTest::keyClick(&d, Qt::Key_Return); });
+    window->USBOut();
+    window->USBIn();
+    ASSERT_TRUE(SpinUntil([&] { return !dialogs.messages.empty(); }));
+    ASSERT_TRUE(SpinUntil(searchedAgain));
+    EXPECT_EQ(eraseQuestions(dialogs.messages), 1);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(ScannerHas(sim::kConfigFileName));
+    for (const auto& e : scanner->transcript().Entries())
+        EXPECT_FALSE(e.direction == sim::TranscriptEntry::Direction::In &&
+                     e.kind == sim::TranscriptEntry::Kind::Frame && e.Command() == 0xBD);
+}
+
+// SIGTERM while a recording comes down at the line's rate, which would take minutes: the event
+// loop ends without waiting for the download, no partial copy is left, and the scanner keeps the
+// recording.
+TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecording) {
+    sim::Scenario scenario;
+    const sim::RecordingPair pair = sim::GenerateRecording(sim::SpecForSize(1 << 20));
+    sim::HoldRecording(scenario, pair);
+    scenario.paced = true;
+    presenter.dataEntries.push_back({1, QStringLiteral("ABC1234")});
+    TerminationRequest termination;
+    ASSERT_TRUE(termination.Installed());
+    QuitOnTermination(termination);
+    StartWith(std::move(scenario));
+    ASSERT_FALSE(HasFatalFailure());
+
+    // The download's progress window says how far it has come.
+    const auto received = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w);
+                progress && progress->isVisible())
+                return progress->value();
+        return 0;
+    };
+    bool terminated = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!terminated && received() > 4096) {
+            terminated = true;
+            ::kill(::getpid(), SIGTERM);
+        }
+    });
+    poll.start(20);
+    // Should the recording never start coming, the loop still ends, with another code.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(2); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    ASSERT_TRUE(terminated);
+    EXPECT_TRUE(
+        QDir(home.filePath(QStringLiteral("VLM"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(ScannerHas(sim::kLogFileName));
+    EXPECT_TRUE(ScannerHas(sim::kConfigFileName));
 }
 
 // Counts the panel's pixels that are clearly red and clearly green.
