@@ -26,7 +26,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <functional>
+#include <optional>
+#include <sys/resource.h>
 #include <system_error>
 
 using testsupport::HttpAnswer;
@@ -83,6 +86,28 @@ QByteArray Database(const QString& path, const QStringList& statements, bool fro
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
     return ReadAll(path);
 }
+
+// While it lives, no file of this process grows past bytes: a write that crosses the limit stores
+// what fits, and the next one fails with EFBIG instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : FOldSignal(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = std::min(bytes, FOld.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldSignal)(int);
+};
 
 QByteArray Sha(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -220,7 +245,14 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray catalogueLine = Line("{db}catalogo.db", newCatalogue, "catalogo.db");
     const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
     const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
+    const QByteArray tooLarge = QByteArray::fromStdString(std::generic_category().message(EFBIG));
     using F = UpdateRun::Failure;
+    // What the run meets besides the server's answers.
+    enum class Limit {
+        None,
+        FullDisk, // the catalogue is written to /dev/full
+        FileSize, // the disk fills inside a chunk of the catalogue
+    };
     struct Case {
         const char* name;
         QByteArray catalogueLine;
@@ -231,7 +263,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         // The failure's line in the log: the file and why; empty, the network library's words.
         const char* file;
         QByteArray reason;
-        bool fullDisk = false; // the catalogue is written to /dev/full
+        Limit limit = Limit::None;
     } cases[] = {
         {"bad hash",
          Line("{db}catalogo.db", newCatalogue.size(), Sha("other"), "catalogo.db"),
@@ -313,7 +345,16 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          F::Replace,
          "db/catalogo.db",
          noSpace,
-         true},
+         Limit::FullDisk},
+        {"disk filled inside a chunk",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         tooLarge,
+         Limit::FileSize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,11 +362,19 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         server.Set(kFolder + QStringLiteral("catalogo.db"), c.catalogue);
         server.Set(kFolder + QStringLiteral("obd.png"), c.picture);
         ServeControl("newversion=3.0.1.0\r\n" + c.catalogueLine + c.pictureLine);
-        if (c.fullDisk) {
+        if (c.limit == Limit::FullDisk) {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"),
                                     Target(QStringLiteral("db/catalogo.db.part"))));
         }
-        EXPECT_EQ(Run(), UpdateRun::State::Failed);
+        {
+            std::optional<FileSizeLimit> fileSize;
+            if (c.limit == Limit::FileSize) {
+                // Far above the log's size; odd, so that it falls inside a chunk, not between two.
+                ASSERT_GT(newCatalogue.size(), 64 * 1024);
+                fileSize.emplace(static_cast<rlim_t>(newCatalogue.size() / 2 | 1));
+            }
+            EXPECT_EQ(Run(), UpdateRun::State::Failed);
+        }
         EXPECT_EQ(failure, c.failure);
         auto after = Snapshot();
         after.remove(QStringLiteral("log/WUPDATE.LOG"));
@@ -342,8 +391,8 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         } else {
             EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
         }
-        if (c.fullDisk) {
-            EXPECT_TRUE(outcome.contains(QString::fromUtf8(noSpace))) << outcome.toStdString();
+        if (c.limit == Limit::FullDisk || c.limit == Limit::FileSize) {
+            EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.reason))) << outcome.toStdString();
         }
     }
 }
