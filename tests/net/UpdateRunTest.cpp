@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -40,8 +41,8 @@ namespace {
 const QString kControlPath = QStringLiteral("/atualizacao/Motrix3/vlm.inf");
 const QString kFolder = QStringLiteral("/atualizacao/Motrix3/");
 
-QByteArray Png(int width) {
-    QImage image(width, 8, QImage::Format_RGB32);
+QByteArray Png(int width, int height = 8) {
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -246,12 +247,14 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
     const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
     const QByteArray tooLarge = QByteArray::fromStdString(std::generic_category().message(EFBIG));
+    const QByteArray wide = Png(8192, 64); // 2 MiB of pixels
     using F = UpdateRun::Failure;
     // What the run meets besides the server's answers.
     enum class Limit {
         None,
-        FullDisk, // the catalogue is written to /dev/full
-        FileSize, // the disk fills inside a chunk of the catalogue
+        FullDisk,     // the catalogue is written to /dev/full
+        FileSize,     // the disk fills inside a chunk of the catalogue
+        ReaderMemory, // the picture reader takes 1 MiB
     };
     struct Case {
         const char* name;
@@ -355,6 +358,15 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          "db/catalogo.db",
          tooLarge,
          Limit::FileSize},
+        {"picture past the reader's memory bound",
+         catalogueLine,
+         {200, newCatalogue},
+         Line("{adaptadores}obd.png", wide, "obd.png"),
+         {200, wide},
+         F::Check,
+         "adaptadores/obd.png",
+         "8192x64 pixels need 2 MiB, more than the 1 MiB a picture may take",
+         Limit::ReaderMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,7 +385,11 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
                 ASSERT_GT(newCatalogue.size(), 64 * 1024);
                 fileSize.emplace(static_cast<rlim_t>(newCatalogue.size() / 2 | 1));
             }
+            const int readerMemory = QImageReader::allocationLimit();
+            if (c.limit == Limit::ReaderMemory)
+                QImageReader::setAllocationLimit(1);
             EXPECT_EQ(Run(), UpdateRun::State::Failed);
+            QImageReader::setAllocationLimit(readerMemory);
         }
         EXPECT_EQ(failure, c.failure);
         auto after = Snapshot();
