@@ -611,16 +611,23 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
 }
 
 // Lines end in CR, LF or CR LF; the version itself is ended by a CR. A file that names nothing
-// to do is refused and not recorded, so the real update of that version still comes.
+// to do is refused and not recorded, so the real update of that version still comes. One past
+// its size bound is not read, and the message says why.
 TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
     server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
     const QByteArray file = Line("{db}catalogo.db", newCatalogue, "catalogo.db").chopped(2);
+    const QByteArray large =
+        "newversion=3.0.1.0\r" + file + "\r" + QByteArray(timeouts.check.capBytes, '\n');
+    const QByteArray tooLarge = QByteArray::number(large.size()) + " bytes announced, more than " +
+                                QByteArray::number(timeouts.check.capBytes);
     const struct {
         const char* name;
         QByteArray control;
         bool inPlace; // the new catalogue is already the data folder's
         UpdateRun::State state;
         int replaced;
+        UpdateRun::Failure failure = UpdateRun::Failure::Refused; // when it failed
+        QByteArray why = {}; // in the log's last line and in the message; empty, not checked
     } cases[] = {
         {"CR LF", "newversion=3.0.1.0\r\n" + file + "\r\n", false, UpdateRun::State::Finished, 1},
         {"CR only", "newversion=3.0.1.0\r" + file + "\r", false, UpdateRun::State::Finished, 1},
@@ -633,6 +640,8 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
          UpdateRun::State::Failed, 0},
         {"every file in place", "newversion=3.0.1.0\r" + file + "\r", true,
          UpdateRun::State::Finished, 0},
+        {"past its size bound", large, false, UpdateRun::State::Failed, 0,
+         UpdateRun::Failure::Unreachable, tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -644,10 +653,15 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))),
                   c.state == UpdateRun::State::Finished ? newCatalogue : oldCatalogue);
         if (c.state == UpdateRun::State::Failed) {
-            EXPECT_EQ(failure, UpdateRun::Failure::Refused);
+            EXPECT_EQ(failure, c.failure);
         }
         EXPECT_EQ(ReadUpdateRecord(places.recordFile),
                   c.state == UpdateRun::State::Finished ? 3000100 : 0);
+        if (!c.why.isEmpty()) {
+            const QByteArray logged = LastLine(ReadAll(places.logFile));
+            EXPECT_TRUE(logged.endsWith(": " + c.why)) << logged.toStdString();
+            EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.why))) << outcome.toStdString();
+        }
     }
     const QByteArray log = ReadAll(places.logFile);
     EXPECT_TRUE(log.contains("failed: no file= and no program= line"));
