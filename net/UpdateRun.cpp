@@ -308,10 +308,19 @@ void UpdateRun::Apply() {
         return;
     }
     FStaged.clear();
-    // A newer program is offered again at each start until it is installed.
-    if (FNewerProgram.isEmpty() && !WriteUpdateRecord(FVersion, FPlaces.recordFile))
-        qWarning("The applied update's version could not be recorded");
-    Log(QStringLiteral("done ") + FVersion);
+    if (FNewerProgram.isEmpty()) {
+        if (!WriteUpdateRecord(FVersion, FPlaces.recordFile))
+            qWarning("The applied update's version could not be recorded");
+        Log(QStringLiteral("done ") + FVersion);
+    } else {
+        // Not recorded: the update is offered again at each start until the program is
+        // installed.
+        const QString program = QStringLiteral("program ") + FNewerProgram +
+                                QStringLiteral(" is newer, left to the package manager");
+        Log(FReplacedFiles.isEmpty()
+                ? QStringLiteral("nothing applied: ") + program
+                : QStringLiteral("done ") + FVersion + QStringLiteral("; ") + program);
+    }
     End(State::Finished);
 }
 

@@ -560,8 +560,24 @@ TEST_F(UpdateRunTest, ANewerProgramIsOnlyNamed) {
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
     EXPECT_EQ(newerProgram, QStringLiteral("3.0.1.0"));
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
-    // Beside files to update, an older program is only left unnamed.
+    EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                    .endsWith(" nothing applied: program 3.0.1.0 is newer, left to the package "
+                              "manager"));
+    EXPECT_EQ(outcome, QStringLiteral("Os arquivos já estão atualizados.\nA versão 3.0.1.0 do "
+                                      "programa está disponível pelo gerenciador de pacotes do "
+                                      "sistema."));
+    // Files beside it are applied, and still not recorded.
     server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    ServeControl("newversion=3.0.1.0\r\nprogram=3.0.2.0\r\n" +
+                 Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
+    EXPECT_EQ(Run(), UpdateRun::State::Finished);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
+    EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                    .endsWith(" done 3.0.1.0; program 3.0.2.0 is newer, left to the package "
+                              "manager"));
+    // Beside files to update, an older program is only left unnamed.
+    Write(Target(QStringLiteral("db/catalogo.db")), oldCatalogue);
     ServeControl("newversion=3.0.1.0\r\nprogram=3.0.0.0\r\n" +
                  Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
