@@ -195,6 +195,19 @@ bool PictureFileUsable(const QString& path, QString* why) {
         reason = QStringLiteral("not a picture of a usable size");
         return false;
     }
+    // The program shows pictures through the same reader, which refuses any whose pixels need
+    // more memory than its bound; it counts at least 32 bits a pixel.
+    const int depth = QImage::toPixelFormat(reader.imageFormat()).bitsPerPixel();
+    const qint64 needed = qint64(size.width()) * size.height() * qMax(32, depth) / 8;
+    const qint64 bound = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+    if (bound > 0 && needed > bound) {
+        reason = QStringLiteral("%1x%2 pixels need %3 MiB, more than the %4 MiB a picture may take")
+                     .arg(size.width())
+                     .arg(size.height())
+                     .arg((needed + 1024 * 1024 - 1) / (1024 * 1024))
+                     .arg(QImageReader::allocationLimit());
+        return false;
+    }
     const QImage image = reader.read();
     if (image.isNull()) {
         reason = reader.errorString();

@@ -196,7 +196,8 @@ void UpdateRun::NextDownload() {
     const QString target = QDir(FPlaces.targetRoot).filePath(RelativePath(entry));
     FStaged.push_back({target + kPartSuffix, target, RelativePath(entry)});
     FPart.setFileName(FStaged.back().part);
-    if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Unbuffered: a write that fails names the system's error at once, not at a later flush.
+    if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
         Fail(Failure::Replace, FStaged.back().part, FPart.errorString());
         return;
     }
@@ -205,7 +206,16 @@ void UpdateRun::NextDownload() {
     FCurrentTotal = entry.size;
     FFetch->sink = [this](QByteArrayView chunk) {
         FHash.addData(chunk);
-        return FPart.write(chunk.data(), chunk.size()) == chunk.size();
+        // A disk that fills stores part of a chunk without an error; writing the rest then
+        // fails with the system's error, which the file keeps.
+        qsizetype written = 0;
+        while (written < chunk.size()) {
+            const qint64 stored = FPart.write(chunk.data() + written, chunk.size() - written);
+            if (stored <= 0)
+                return false;
+            written += stored;
+        }
+        return true;
     };
     FetchBounds bounds;
     bounds.connectMs = FTimeouts.downloadConnectMs;
@@ -298,10 +308,19 @@ void UpdateRun::Apply() {
         return;
     }
     FStaged.clear();
-    // A newer program is offered again at each start until it is installed.
-    if (FNewerProgram.isEmpty() && !WriteUpdateRecord(FVersion, FPlaces.recordFile))
-        qWarning("The applied update's version could not be recorded");
-    Log(QStringLiteral("done ") + FVersion);
+    if (FNewerProgram.isEmpty()) {
+        if (!WriteUpdateRecord(FVersion, FPlaces.recordFile))
+            qWarning("The applied update's version could not be recorded");
+        Log(QStringLiteral("done ") + FVersion);
+    } else {
+        // Not recorded: the update is offered again at each start until the program is
+        // installed.
+        const QString program = QStringLiteral("program ") + FNewerProgram +
+                                QStringLiteral(" is newer, left to the package manager");
+        Log(FReplacedFiles.isEmpty()
+                ? QStringLiteral("nothing applied: ") + program
+                : QStringLiteral("done ") + FVersion + QStringLiteral("; ") + program);
+    }
     End(State::Finished);
 }
 

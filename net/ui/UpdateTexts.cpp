@@ -65,10 +65,15 @@ QString UpdateOutcomeText(const UpdateRun& run, int language) {
         }
         QString detail = UpdateText(key, language);
         const QString concerned = QDir::toNativeSeparators(run.Detail());
-        if (detail.contains(QLatin1String("%2")))
+        // %1 the file or folder concerned, %2 why; a text may hold either or both.
+        const bool named = detail.contains(QLatin1String("%1"));
+        const bool why = detail.contains(QLatin1String("%2"));
+        if (named && why)
             detail = detail.arg(concerned, run.Cause());
-        else if (detail.contains(QLatin1String("%1")))
+        else if (named)
             detail = detail.arg(concerned);
+        else if (why)
+            detail = detail.arg(run.Cause());
         return UpdateText("Falha", language) + QLatin1Char('\n') + detail;
     }
     lines << UpdateText(run.Replaced() > 0 ? "Concluido" : "Atualizado", language);

@@ -19,6 +19,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,7 +27,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <functional>
+#include <optional>
+#include <sys/resource.h>
 #include <system_error>
 
 using testsupport::HttpAnswer;
@@ -37,8 +41,8 @@ namespace {
 const QString kControlPath = QStringLiteral("/atualizacao/Motrix3/vlm.inf");
 const QString kFolder = QStringLiteral("/atualizacao/Motrix3/");
 
-QByteArray Png(int width) {
-    QImage image(width, 8, QImage::Format_RGB32);
+QByteArray Png(int width, int height = 8) {
+    QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -83,6 +87,28 @@ QByteArray Database(const QString& path, const QStringList& statements, bool fro
     QSqlDatabase::removeDatabase(QStringLiteral("make"));
     return ReadAll(path);
 }
+
+// While it lives, no file of this process grows past bytes: a write that crosses the limit stores
+// what fits, and the next one fails with EFBIG instead of a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : FOldSignal(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &FOld);
+        rlimit limit = FOld;
+        limit.rlim_cur = std::min(bytes, FOld.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &FOld);
+        std::signal(SIGXFSZ, FOldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit FOld{};
+    void (*FOldSignal)(int);
+};
 
 QByteArray Sha(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -220,7 +246,16 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray catalogueLine = Line("{db}catalogo.db", newCatalogue, "catalogo.db");
     const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
     const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
+    const QByteArray tooLarge = QByteArray::fromStdString(std::generic_category().message(EFBIG));
+    const QByteArray wide = Png(8192, 64); // 2 MiB of pixels
     using F = UpdateRun::Failure;
+    // What the run meets besides the server's answers.
+    enum class Limit {
+        None,
+        FullDisk,     // the catalogue is written to /dev/full
+        FileSize,     // the disk fills inside a chunk of the catalogue
+        ReaderMemory, // the picture reader takes 1 MiB
+    };
     struct Case {
         const char* name;
         QByteArray catalogueLine;
@@ -231,7 +266,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         // The failure's line in the log: the file and why; empty, the network library's words.
         const char* file;
         QByteArray reason;
-        bool fullDisk = false; // the catalogue is written to /dev/full
+        Limit limit = Limit::None;
     } cases[] = {
         {"bad hash",
          Line("{db}catalogo.db", newCatalogue.size(), Sha("other"), "catalogo.db"),
@@ -313,7 +348,25 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          F::Replace,
          "db/catalogo.db",
          noSpace,
-         true},
+         Limit::FullDisk},
+        {"disk filled inside a chunk",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         tooLarge,
+         Limit::FileSize},
+        {"picture past the reader's memory bound",
+         catalogueLine,
+         {200, newCatalogue},
+         Line("{adaptadores}obd.png", wide, "obd.png"),
+         {200, wide},
+         F::Check,
+         "adaptadores/obd.png",
+         "8192x64 pixels need 2 MiB, more than the 1 MiB a picture may take",
+         Limit::ReaderMemory},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -321,11 +374,23 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         server.Set(kFolder + QStringLiteral("catalogo.db"), c.catalogue);
         server.Set(kFolder + QStringLiteral("obd.png"), c.picture);
         ServeControl("newversion=3.0.1.0\r\n" + c.catalogueLine + c.pictureLine);
-        if (c.fullDisk) {
+        if (c.limit == Limit::FullDisk) {
             ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"),
                                     Target(QStringLiteral("db/catalogo.db.part"))));
         }
-        EXPECT_EQ(Run(), UpdateRun::State::Failed);
+        {
+            std::optional<FileSizeLimit> fileSize;
+            if (c.limit == Limit::FileSize) {
+                // Far above the log's size; odd, so that it falls inside a chunk, not between two.
+                ASSERT_GT(newCatalogue.size(), 64 * 1024);
+                fileSize.emplace(static_cast<rlim_t>(newCatalogue.size() / 2 | 1));
+            }
+            const int readerMemory = QImageReader::allocationLimit();
+            if (c.limit == Limit::ReaderMemory)
+                QImageReader::setAllocationLimit(1);
+            EXPECT_EQ(Run(), UpdateRun::State::Failed);
+            QImageReader::setAllocationLimit(readerMemory);
+        }
         EXPECT_EQ(failure, c.failure);
         auto after = Snapshot();
         after.remove(QStringLiteral("log/WUPDATE.LOG"));
@@ -342,8 +407,8 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         } else {
             EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
         }
-        if (c.fullDisk) {
-            EXPECT_TRUE(outcome.contains(QString::fromUtf8(noSpace))) << outcome.toStdString();
+        if (c.limit == Limit::FullDisk || c.limit == Limit::FileSize) {
+            EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.reason))) << outcome.toStdString();
         }
     }
 }
@@ -495,8 +560,24 @@ TEST_F(UpdateRunTest, ANewerProgramIsOnlyNamed) {
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
     EXPECT_EQ(newerProgram, QStringLiteral("3.0.1.0"));
     EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
-    // Beside files to update, an older program is only left unnamed.
+    EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                    .endsWith(" nothing applied: program 3.0.1.0 is newer, left to the package "
+                              "manager"));
+    EXPECT_EQ(outcome, QStringLiteral("Os arquivos já estão atualizados.\nA versão 3.0.1.0 do "
+                                      "programa está disponível pelo gerenciador de pacotes do "
+                                      "sistema."));
+    // Files beside it are applied, and still not recorded.
     server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
+    ServeControl("newversion=3.0.1.0\r\nprogram=3.0.2.0\r\n" +
+                 Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
+    EXPECT_EQ(Run(), UpdateRun::State::Finished);
+    EXPECT_EQ(replaced, 1);
+    EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
+    EXPECT_TRUE(LastLine(ReadAll(places.logFile))
+                    .endsWith(" done 3.0.1.0; program 3.0.2.0 is newer, left to the package "
+                              "manager"));
+    // Beside files to update, an older program is only left unnamed.
+    Write(Target(QStringLiteral("db/catalogo.db")), oldCatalogue);
     ServeControl("newversion=3.0.1.0\r\nprogram=3.0.0.0\r\n" +
                  Line("{db}catalogo.db", newCatalogue, "catalogo.db"));
     EXPECT_EQ(Run(), UpdateRun::State::Finished);
@@ -546,16 +627,23 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
 }
 
 // Lines end in CR, LF or CR LF; the version itself is ended by a CR. A file that names nothing
-// to do is refused and not recorded, so the real update of that version still comes.
+// to do is refused and not recorded, so the real update of that version still comes. One past
+// its size bound is not read, and the message says why.
 TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
     server.Set(kFolder + QStringLiteral("catalogo.db"), newCatalogue);
     const QByteArray file = Line("{db}catalogo.db", newCatalogue, "catalogo.db").chopped(2);
+    const QByteArray large =
+        "newversion=3.0.1.0\r" + file + "\r" + QByteArray(timeouts.check.capBytes, '\n');
+    const QByteArray tooLarge = QByteArray::number(large.size()) + " bytes announced, more than " +
+                                QByteArray::number(timeouts.check.capBytes);
     const struct {
         const char* name;
         QByteArray control;
         bool inPlace; // the new catalogue is already the data folder's
         UpdateRun::State state;
         int replaced;
+        UpdateRun::Failure failure = UpdateRun::Failure::Refused; // when it failed
+        QByteArray why = {}; // in the log's last line and in the message; empty, not checked
     } cases[] = {
         {"CR LF", "newversion=3.0.1.0\r\n" + file + "\r\n", false, UpdateRun::State::Finished, 1},
         {"CR only", "newversion=3.0.1.0\r" + file + "\r", false, UpdateRun::State::Finished, 1},
@@ -568,6 +656,8 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
          UpdateRun::State::Failed, 0},
         {"every file in place", "newversion=3.0.1.0\r" + file + "\r", true,
          UpdateRun::State::Finished, 0},
+        {"past its size bound", large, false, UpdateRun::State::Failed, 0,
+         UpdateRun::Failure::Unreachable, tooLarge},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -579,10 +669,15 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))),
                   c.state == UpdateRun::State::Finished ? newCatalogue : oldCatalogue);
         if (c.state == UpdateRun::State::Failed) {
-            EXPECT_EQ(failure, UpdateRun::Failure::Refused);
+            EXPECT_EQ(failure, c.failure);
         }
         EXPECT_EQ(ReadUpdateRecord(places.recordFile),
                   c.state == UpdateRun::State::Finished ? 3000100 : 0);
+        if (!c.why.isEmpty()) {
+            const QByteArray logged = LastLine(ReadAll(places.logFile));
+            EXPECT_TRUE(logged.endsWith(": " + c.why)) << logged.toStdString();
+            EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.why))) << outcome.toStdString();
+        }
     }
     const QByteArray log = ReadAll(places.logFile);
     EXPECT_TRUE(log.contains("failed: no file= and no program= line"));
