@@ -22,11 +22,14 @@ TfrmAdaptador::TfrmAdaptador(QWidget* parent) : QFrame(parent) {
     btnExecutar->setFixedHeight(56);
     btnExecutar->setFont(LightFont(21));
     btnExecutar->setCursor(Qt::PointingHandCursor);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->setContentsMargins(10, 0, 10, 0);
-    buttonRow->addWidget(btnDiag);
-    buttonRow->addWidget(btnExecutar);
-    layout->addLayout(buttonRow);
+    // One above the other: side by side, the two captions outgrow the tile's width under the
+    // styles with a wide padding.
+    auto* buttons = new QVBoxLayout;
+    buttons->setContentsMargins(10, 0, 10, 0);
+    buttons->setSpacing(6);
+    buttons->addWidget(btnDiag);
+    buttons->addWidget(btnExecutar);
+    layout->addLayout(buttons);
     connect(btnDiag, &QPushButton::clicked, this, [this] { Q_EMIT ProgramarVLM(FSelecao); });
     connect(btnExecutar, &QPushButton::clicked, this, [this] { Q_EMIT Diagnostico(FSelecao); });
     if (Lang != nullptr)
@@ -39,7 +42,7 @@ void TfrmAdaptador::Setup(const TAdaptadorSelecao& selecao, const QString& nome,
     FNome = nome;
     // Shown at its own size, scaled down in proportion when larger than the picture area.
     QPixmap picture = AdapterPicture(folders, selecao.adaptadorimagem, &FPictureMissing);
-    const QSize area(kSize.width() - 20, kSize.height() - 140);
+    const QSize area(kSize.width() - 20, kSize.height() - 200);
     if (picture.width() > area.width() || picture.height() > area.height())
         picture = picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     img->setPixmap(picture);

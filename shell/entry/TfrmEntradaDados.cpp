@@ -5,14 +5,21 @@
 #include "data/TextTable.h"
 #include "shell/entry/DataEntryValidator.h"
 #include "shell/entry/ShellEntryResources.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
 #include <QShowEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -34,6 +41,7 @@ const KeyRow kKeyRows[] = {
 constexpr int kKeySize = 64;
 constexpr int kKeyGap = 8;
 constexpr int kBackspace = 8;
+constexpr int kPromptMinHeight = 64;
 
 QFont LightFont(int pixelSize) {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -45,6 +53,8 @@ QFont LightFont(int pixelSize) {
 const char* const kStyle = R"(
 TfrmEntradaDados { background: #ffffff; border: 1px solid #5b2a86; }
 QLabel#Label1 { color: #202020; }
+QScrollArea#PromptArea, QScrollArea#PromptArea > QWidget > QWidget { background: transparent;
+                                                                     border: none; }
 QFrame#Line { background: #5b2a86; border: none; }
 QLineEdit#edtDados { border: 1px solid #9e9e9e; border-radius: 4px; padding: 2px 8px;
                      background: #ffffff; color: #000000; }
@@ -90,17 +100,25 @@ TfrmEntradaDados::TfrmEntradaDados(QWidget* owner)
     auto* headLayout = new QVBoxLayout(head);
     headLayout->setContentsMargins(24, 12, 24, 0);
     headLayout->setSpacing(10);
-    Label1 = new QLabel(head);
+    PromptArea = new QScrollArea(head);
+    PromptArea->setObjectName(QStringLiteral("PromptArea"));
+    PromptArea->setFrameShape(QFrame::NoFrame);
+    PromptArea->setWidgetResizable(true);
+    PromptArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    PromptArea->setFocusPolicy(Qt::NoFocus);
+    PromptArea->setFixedHeight(kPromptMinHeight);
+    QScroller::grabGesture(PromptArea->viewport(), QScroller::TouchGesture);
+    Label1 = new WrappedElidedLabel(PromptArea);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignCenter);
     Label1->setWordWrap(true);
     Label1->setTextFormat(Qt::PlainText);
     Label1->setFont(LightFont(24));
-    Label1->setMinimumHeight(64);
+    PromptArea->setWidget(Label1);
     auto* line = new QFrame(head);
     line->setObjectName(QStringLiteral("Line"));
     line->setFixedHeight(5);
-    headLayout->addWidget(Label1);
+    headLayout->addWidget(PromptArea);
     headLayout->addWidget(line);
     root->addWidget(head);
 
@@ -148,6 +166,7 @@ TfrmEntradaDados::TfrmEntradaDados(QWidget* owner)
     Retranslate();
     adjustSize();
     setFixedSize(sizeHint());
+    FHeightBesidePrompt = height() - kPromptMinHeight;
 }
 
 QWidget* TfrmEntradaDados::BuildKeyboard() {
@@ -194,9 +213,43 @@ void TfrmEntradaDados::Retranslate() {
 }
 
 void TfrmEntradaDados::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         FormShow();
+        FitPrompt();
+        PlaceInArea();
+    }
     QDialog::showEvent(event);
+}
+
+QRect TfrmEntradaDados::FitArea() const {
+    if (AvailableArea)
+        return *AvailableArea;
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : this;
+    const QScreen* screen = owner->screen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
+}
+
+// The keyboard sets the width; the prompt takes the height of its lines, as far as the area
+// allows, and scrolls past that.
+void TfrmEntradaDados::FitPrompt() {
+    const int lines = Label1->heightForWidth(PromptArea->width());
+    const int room = std::max(kPromptMinHeight, FitArea().height() - FHeightBesidePrompt);
+    PromptArea->setFixedHeight(std::clamp(lines, kPromptMinHeight, room));
+    setFixedSize(width(), FHeightBesidePrompt + PromptArea->height());
+    PromptArea->verticalScrollBar()->setValue(0);
+}
+
+// Centred on the owner (or on the area without one), then moved inside the area.
+void TfrmEntradaDados::PlaceInArea() {
+    const QRect area = FitArea();
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(parentWidget() != nullptr ? parentWidget()->window()->geometry().center()
+                                                : area.center());
+    placed.moveRight(std::min(placed.right(), area.right()));
+    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+    placed.moveLeft(std::max(placed.left(), area.left()));
+    placed.moveTop(std::max(placed.top(), area.top()));
+    move(placed.topLeft());
 }
 
 void TfrmEntradaDados::FormShow() {

@@ -5,13 +5,17 @@
 
 #include <QDialog>
 #include <QList>
+#include <QRect>
 #include <QString>
 
+#include <optional>
+
 class DataEntryValidator;
-class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class TextTable;
+class WrappedElidedLabel;
 
 class TfrmEntradaDados : public QDialog {
     Q_OBJECT
@@ -27,10 +31,15 @@ public:
     // Read by the caller after showing: Res is mrOk with Dados, or mrCancel.
     QString Dados;
     int Res = mrCancel;
+    // The area the dialog is fitted into; unset: the available area of the owner's screen.
+    std::optional<QRect> AvailableArea;
 
     TextTable& Texts() { return *FTexts; }
 
-    QLabel* Label1 = nullptr;
+    // The prompt wraps, breaking words too long for a line; past the room the area leaves, it
+    // scrolls inside PromptArea.
+    WrappedElidedLabel* Label1 = nullptr;
+    QScrollArea* PromptArea = nullptr;
     QLineEdit* edtDados = nullptr;
     QPushButton* btnCancel = nullptr;
     QPushButton* btnOk = nullptr;
@@ -48,12 +57,16 @@ protected:
 
 private:
     void FormShow();
+    QRect FitArea() const;
+    void FitPrompt();
+    void PlaceInArea();
     void SpeedButton1Click();
     void Retranslate();
     QWidget* BuildKeyboard();
 
     TextTable* FTexts = nullptr;
     DataEntryValidator* FValidator = nullptr;
+    int FHeightBesidePrompt = 0;
 };
 
 // "São necessários 7 digitos!": the text of the length message for that length.

@@ -5,6 +5,9 @@
 #include "data/TextTable.h"
 #include "shell/entry/DataEntryPresenter.h"
 #include "shell/entry/TfrmEntradaDados.h"
+#include "ui/WrappedElidedLabel.h"
+
+#include "../common/LongNames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
@@ -200,6 +205,83 @@ TEST_F(EntradaDadosTest, CancelAndEscapeGiveCancelledWithoutDados) {
         EXPECT_FALSE(form.isVisible()) << escape;
     }
 }
+
+// Adjustment prompts come from the catalogue: the dialog grows downwards for their lines within
+// the available area, and past that the prompt scrolls; the keyboard never moves under them.
+struct PromptCase {
+    const char* name;
+    QString prompt;
+    bool scrolls;
+};
+
+void PrintTo(const PromptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QString kThreeLines = QStringLiteral(
+    "Acelere o motor até 3000 rpm, mantenha a rotação estável por dez segundos e digite o código "
+    "de oito dígitos gravado na etiqueta do injetor");
+
+QString TenLines() {
+    QStringList lines;
+    for (int i = 1; i <= 10; ++i)
+        lines << QStringLiteral("Passo %1 do ajuste").arg(i);
+    return lines.join(QLatin1Char('\n'));
+}
+
+class EntradaDadosPrompt : public EntradaDadosTest,
+                           public ::testing::WithParamInterface<PromptCase> {};
+
+TEST_P(EntradaDadosPrompt, KeysAndButtonsStayWholeInsideTheAvailableArea) {
+    const PromptCase& c = GetParam();
+    const QRect area(QPoint(0, 0), testsupport::kSmallestScreen);
+    const int keyboardWidth = form.width();
+    form.AvailableArea = area;
+    Prompt(2, 7, c.prompt);
+    QApplication::processEvents();
+
+    EXPECT_EQ(form.width(), keyboardWidth);
+    EXPECT_TRUE(area.contains(form.frameGeometry()));
+    QList<QWidget*> controls(form.SpeedButtons.begin(), form.SpeedButtons.end());
+    controls << form.btnCancel << form.btnOk << form.edtDados;
+    for (const QWidget* control : controls)
+        testsupport::ExpectInsideSmallestScreen(&form, {control}, c.name);
+    const auto inForm = [this](const QWidget* w) {
+        return QRect(w->mapTo(&form, QPoint(0, 0)), w->size());
+    };
+    for (qsizetype i = 0; i < controls.size(); ++i)
+        for (qsizetype j = i + 1; j < controls.size(); ++j)
+            EXPECT_FALSE(inForm(controls[i]).intersects(inForm(controls[j])))
+                << controls[i]->objectName().toStdString() << " "
+                << controls[j]->objectName().toStdString();
+
+    // Every line of the prompt is laid out at the label's width, none cut or elided; the area
+    // shows them all or scrolls to them.
+    testsupport::ExpectFitsItsRoom({form.Label1}, c.name);
+    const WrappedElidedLabel* label = form.Label1;
+    const WrappedElidedLabel::Shown shown = label->ShownText();
+    EXPECT_FALSE(shown.elided);
+    for (const QString& line : shown.lines)
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->contentsRect().width())
+            << line.toStdString();
+    const QScrollBar* scroll = form.PromptArea->verticalScrollBar();
+    EXPECT_EQ(scroll->maximum() > 0, c.scrolls);
+    if (!c.scrolls) {
+        EXPECT_LE(label->height(), form.PromptArea->viewport()->height());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, EntradaDadosPrompt,
+    ::testing::Values(PromptCase{"one_line", QStringLiteral("Placa do veículo"), false},
+                      PromptCase{"three_lines", kThreeLines, false},
+                      PromptCase{"ten_lines", TenLines(), true},
+                      PromptCase{"eighty_letter_word",
+                                 kThreeLines + QLatin1Char(' ') + QString(80, QLatin1Char('W')) +
+                                     QLatin1Char(' ') + kThreeLines + QLatin1Char(' ') +
+                                     kThreeLines,
+                                 true}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 struct LengthMessageCase {
     int language;

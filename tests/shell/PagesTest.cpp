@@ -1,12 +1,17 @@
 #include "MainWindowFixture.h"
 
 #include "data/ScriptedDialogPresenter.h"
+#include "data/TextTable.h"
 #include "shell/InfoFrames.h"
 #include "shell/NavigationRules.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
 #include "shell/TparametroFrame.h"
 
+#include "../common/LongNames.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -15,6 +20,7 @@
 #include <QTest>
 
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -208,6 +214,31 @@ TEST_F(Pages, FirstAdapterTileWithItsButtonsFitsTheScreen) {
             EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
         }
     }
+}
+
+// The system page with the side panel open on the smallest screen: each caption of the program's
+// own shows whole under every style and in every language.
+TEST_F(Pages, CaptionsShowWholeUnderEveryStyleAndLanguage) {
+    window->resize(testsupport::kSmallestScreen);
+    window->btnMenu->click();
+    for (const QString& style : StyleNames()) {
+        ASSERT_TRUE(SetActiveStyle(style));
+        for (const int language : {idPortugues, idEspanhol, idIngles}) {
+            Lang->siLangDispatcher.SetActiveLanguage(language);
+            OpenSystemPage(101, 101);
+            const std::string where = style.toStdString() + " " + std::to_string(language);
+            int captions = 0;
+            for (const QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+                if (!button->isVisible() || button->text().isEmpty())
+                    continue;
+                testsupport::ExpectFitsItsRoom({button}, where.c_str());
+                ++captions;
+            }
+            // The sound check box, the connector's button and two on each of three adapters.
+            EXPECT_EQ(captions, 8) << where;
+        }
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST_F(Pages, SearchImageIgnoresABlankField) {

@@ -1,10 +1,18 @@
-// Every button that a screen can switch off must look switched off under every style: the same
-// button drawn enabled and disabled shows two different faces.
+// Buttons under every style: one that a screen can switch off must look switched off (the same
+// button drawn enabled and disabled shows two different faces), and one that carries the
+// program's own caption shows it whole in every language.
 
+#include "data/TextTable.h"
 #include "shell/MenuTiles.h"
+#include "shell/TfrmAdaptador.h"
+#include "shell/TfrmLocalizacao.h"
+#include "shell/entry/TfrmAdaptador2.h"
+#include "shell/entry/TfrmEntradaDados.h"
 #include "ui/BackBar.h"
 #include "ui/ShellPictures.h"
 #include "ui/VisualStyles.h"
+
+#include "../common/LongNames.h"
 
 #include <gtest/gtest.h>
 
@@ -113,5 +121,79 @@ INSTANTIATE_TEST_SUITE_P(Styles, DisabledButtons,
                          [](const auto& param) {
                              return std::get<0>(param.param) + "_" + std::get<1>(param.param).name;
                          });
+
+// The program's own captions, as the screens build them in the active language.
+struct CaptionedKind {
+    const char* name;
+    // Builds the screen part inside `host` and returns the captioned widget.
+    std::function<QWidget*(QWidget* host, int language)> make;
+};
+
+const CaptionedKind kCaptioned[] = {
+    {"AdapterProgram",
+     [](QWidget* host, int) -> QWidget* {
+         auto* tile = new TfrmAdaptador(host);
+         tile->Setup({}, QStringLiteral("Cabo OBD 16 pinos"), {});
+         return tile->btnDiag;
+     }},
+    {"AdapterDiagnosis",
+     [](QWidget* host, int) -> QWidget* {
+         auto* tile = new TfrmAdaptador(host);
+         tile->Setup({}, QStringLiteral("Cabo OBD 16 pinos"), {});
+         return tile->btnExecutar;
+     }},
+    {"ConnectorButton",
+     [](QWidget* host, int) -> QWidget* { return (new TfrmLocalizacao(host))->btnDiag; }},
+    {"RecentDiagnosis",
+     [](QWidget* host, int) -> QWidget* {
+         return (new TfrmAdaptador2({}, 0, QPixmap(8, 8), host))->btnDiag;
+     }},
+    {"BackCaption",
+     [](QWidget* host, int language) -> QWidget* {
+         // The full screens' tables hold the same three texts.
+         const char* const texts[] = {"Voltar ao menu", "Volver al menú", "Back to menu"};
+         const BackBar bar = MakeBackBar(host, 27, {});
+         bar.Panel1->setFixedWidth(host->width());
+         bar.Label5->setText(QString::fromUtf8(texts[language - 1]));
+         return bar.Label5;
+     }},
+    {"EntryCancel",
+     [](QWidget* host, int) -> QWidget* { return (new TfrmEntradaDados(host))->btnCancel; }},
+    {"EntryOk", [](QWidget* host, int) -> QWidget* { return (new TfrmEntradaDados(host))->btnOk; }},
+};
+
+// One run per style: each captioned part in each language.
+class CaptionedButtons : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override { Lang = new TLang; }
+    void TearDown() override {
+        delete Lang;
+        Lang = nullptr;
+        qApp->setStyleSheet(QString());
+    }
+};
+
+// The caption's width and the style's padding and border fit the button's width.
+TEST_P(CaptionedButtons, ShowTheirCaptionWhole) {
+    ASSERT_TRUE(SetActiveStyle(QString::fromStdString(GetParam())));
+    for (const int language : {idPortugues, idEspanhol, idIngles}) {
+        Lang->siLangDispatcher.SetActiveLanguage(language);
+        for (const CaptionedKind& kind : kCaptioned) {
+            const std::string where = std::string(kind.name) + " " + std::to_string(language);
+            auto host = std::make_unique<QWidget>();
+            host->resize(testsupport::kSmallestScreen);
+            QWidget* widget = kind.make(host.get(), language);
+            host->show();
+            widget->window()->show(); // the data-entry dialog is a window of its own
+            QApplication::processEvents();
+            ASSERT_TRUE(widget->isVisible()) << where;
+            EXPECT_FALSE(widget->property("text").toString().isEmpty()) << where;
+            testsupport::ExpectFitsItsRoom({widget}, where.c_str());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, CaptionedButtons, ::testing::ValuesIn(Styles()),
+                         [](const auto& param) { return param.param; });
 
 } // namespace
