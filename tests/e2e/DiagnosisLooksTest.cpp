@@ -5,6 +5,8 @@
 
 #include "DiagnosisTestSupport.h"
 
+#include "../common/StyleInForce.h"
+
 #include "search/TfrmDiagStatus.h"
 #include "ui/VisualStyles.h"
 
@@ -20,6 +22,7 @@ namespace diagtest {
 namespace {
 
 using testsupport::ExpectInsideSmallestScreen;
+using testsupport::StyleInForce;
 
 // The colours each style sheet gives its lists and dialogs.
 struct StyleColours {
@@ -38,24 +41,6 @@ const StyleColours kStyleColours[] = {
 // Each style's sheet as it stands, and with a rule that gives labels in dialogs and disabled
 // labels a text colour of their own: the step lists keep the lists' text colour either way.
 const char* const kLabelRule = "QDialog QLabel, QLabel:disabled { color: #ff0000; }";
-
-// Switches to the style, its sheet with the extra rule when one is given, for one scope.
-class StyleInForce {
-public:
-    StyleInForce(const char* style, const char* extraRule) : FBefore(ActiveStyleName()) {
-        EXPECT_TRUE(SetActiveStyle(QString::fromLatin1(style)));
-        if (extraRule != nullptr)
-            qApp->setStyleSheet(qApp->styleSheet() + QLatin1Char('\n') +
-                                QString::fromLatin1(extraRule));
-    }
-    ~StyleInForce() {
-        SetActiveStyle(FBefore);
-        qApp->setStyleSheet(QString());
-    }
-
-private:
-    QString FBefore;
-};
 
 // The colour the label draws its text with in its present state.
 QColor DrawnTextColour(QLabel* label) {
