@@ -5,6 +5,7 @@
 #include "link/ScannerHold.h"
 #include "link/TSerial.h"
 #include "ui/BackBar.h"
+#include "ui/ElidedButtonCaption.h"
 #include "ui/MiddleElidedLabel.h"
 #include "ui/ScannerMessageView.h"
 #include "ui/ShellPictures.h"
@@ -239,8 +240,6 @@ void TfrmAtuadores::FormShow() {
     FTexts.SetLanguage(language);
     setWindowTitle(QStringLiteral("VLM"));
     LoadThemedButton(btnBack, QStringLiteral("btnBack"));
-    setFixedHeight(std::min(50 * ParamCount() + 220, FitArea().height()));
-
     Panel1Caption->setText(FTitulo);
     PlaceButtons();
     for (int i = 0; i < kRows; ++i) {
@@ -249,8 +248,14 @@ void TfrmAtuadores::FormShow() {
         ParamLbl[k]->setText(i < ParamCount() ? PIDS[i].titulo + QLatin1Char(' ') : QString());
         ParamRows[k]->setVisible(i < ParamCount());
     }
+    // Without parameters no room is kept for rows.
+    ParamScroll->setVisible(ParamCount() > 0);
     pnlMsg->clear();
     FSignal.clear();
+    // Never lower than the layout needs for the title strip, the message line, the rows' area
+    // (whose scroll bar asks for more than one row under some styles) and the button bar.
+    setFixedHeight(std::min(std::max(50 * ParamCount() + 220, minimumSizeHint().height()),
+                            FitArea().height()));
 }
 
 QRect TfrmAtuadores::FitArea() const {
@@ -283,7 +288,7 @@ void TfrmAtuadores::PlaceButtons() {
     for (const auto& [b, caption] : buttons) {
         b->hide();
         b->setEnabled(true);
-        b->setText(caption);
+        SetElidedButtonCaption(b, caption);
         if (!caption.isEmpty())
             shown.push_back(b);
     }

@@ -2,6 +2,7 @@
 
 #include "data/MessageLayout.h"
 #include "data/ResourceHelpers.h"
+#include "ui/ElidedButtonCaption.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -9,8 +10,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
-#include <QStyle>
-#include <QStyleOptionButton>
 
 #include <climits>
 
@@ -53,21 +52,6 @@ void Populate(QWidget* window, const QString& caption, int dlgType, const Messag
     label->setTextFormat(Qt::PlainText);
     label->setGeometry(l.label);
     Q_UNUSED(dlgType);
-}
-
-// Scanner questions take their button captions from the catalogue: one too long for its button
-// keeps its start, so that the answers stay told apart, and shows whole as the tooltip.
-void SetButtonCaption(QPushButton* button, const QString& caption) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const int room =
-        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
-        2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
-    const QString shown =
-        button->fontMetrics().elidedText(caption, Qt::ElideRight, room, Qt::TextShowMnemonic);
-    button->setText(shown);
-    if (shown != caption)
-        button->setToolTip(QString(caption).remove(QLatin1Char('&')));
 }
 
 void CentreOnScreen(QWidget* window) {
@@ -120,7 +104,8 @@ TMessageDlg::TMessageDlg(const MessageRequest& request, QWidget* parent)
         auto* button = new QPushButton(this);
         button->setObjectName(QStringLiteral("Button%1").arg(number));
         button->setGeometry(l.buttons[static_cast<std::size_t>(number - 1)]);
-        SetButtonCaption(button, request.Buttons[number - 1]);
+        // Scanner questions take their captions from the catalogue.
+        SetElidedButtonCaption(button, request.Buttons[number - 1]);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, [this, number] { done(100 + number); });
         if (number == defaultBtn) {

@@ -60,6 +60,12 @@ void FixColumnWidth(QTreeWidget* list, int column, int width) {
     list->setColumnWidth(column, width);
 }
 
+// A column as wide as its header needs under the style in force, so that the header shows whole.
+void FitColumnToHeader(QTreeWidget* list, int column) {
+    list->ensurePolished();
+    list->setColumnWidth(column, list->header()->sectionSizeHint(column));
+}
+
 QPushButton* MakeButton(QWidget* parent, const char* name) {
     auto* b = new QPushButton(parent);
     b->setObjectName(QString::fromLatin1(name));
@@ -269,8 +275,6 @@ void TfrmDiag::BuildWidgets() {
     connect(btnAtuadores, &QPushButton::clicked, this, &TfrmDiag::btnAtuadoresClick);
     AtuadorPanel->layout()->addWidget(LVAtuadores);
     AtuadorPanel->layout()->addWidget(btnAtuadores);
-    for (QTreeWidget* list : {LVAjustes, LVAtuadores})
-        list->setColumnWidth(0, 1);
     FixColumnWidth(LVAjustes, 1, 500);
 
     h->addWidget(InfoPanel);
@@ -301,6 +305,9 @@ void TfrmDiag::Retranslate() {
     LVFalhas->setHeaderLabels({Text("Codigo"), Text("Descricao")});
     LVAjustes->setHeaderLabels({Text("Codigo"), Text("Descricao")});
     LVAtuadores->setHeaderLabels({Text("Codigo"), Text("Descricao")});
+    // The adjustments' and actuators' codes are short: their column is as narrow as its header.
+    for (QTreeWidget* list : {LVAjustes, LVAtuadores})
+        FitColumnToHeader(list, 0);
 }
 
 void TfrmDiag::showEvent(QShowEvent* event) {

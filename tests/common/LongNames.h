@@ -1,7 +1,8 @@
 #pragma once
 
-// Long catalogue names, and the checks that a screen at 1366x768 stays inside the screen and that
-// the widgets showing outside text fit the room it gives them.
+// Long catalogue names, and the checks that a screen at 1366x768 stays inside the screen, that
+// the widgets showing outside text fit the room it gives them, and that a button shows its
+// caption whole or keeps its start.
 //
 // Real catalogues name systems at length ("Injeção Eletrônica Bosch Motronic ME 7.5.20 Flex
 // Gasolina/Etanol (2012 ►)"); the long-name catalogue takes them further: every name and title
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPushButton>
 #include <QRect>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -141,6 +143,29 @@ inline void ExpectFitsItsRoom(std::initializer_list<const QWidget*> widgets, con
             EXPECT_LE(w->heightForWidth(w->width()), w->height()) << where << ": " << name;
         }
     }
+}
+
+// A button showing a caption from outside: whole, with no tooltip; or, too long for the button,
+// its start and an ellipsis, with the whole caption (without its mnemonic marks) as the tooltip.
+// Either way the button needs no more width than it has for what it shows.
+inline void ExpectCaptionWholeOrItsStart(const QPushButton* button, const QString& caption,
+                                         const char* where) {
+    ASSERT_NE(button, nullptr) << where;
+    const std::string name = button->objectName().toStdString();
+    const QString shown = button->text();
+    EXPECT_LE(button->sizeHint().width(), button->width())
+        << where << ": " << name << " shows " << shown.toStdString();
+    if (shown == caption) {
+        EXPECT_TRUE(button->toolTip().isEmpty()) << where << ": " << name;
+        return;
+    }
+    const QString start = shown.chopped(1);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << where << ": " << name;
+    EXPECT_FALSE(start.trimmed().isEmpty()) << where << ": " << name;
+    EXPECT_TRUE(caption.startsWith(start))
+        << where << ": " << name << " shows " << shown.toStdString();
+    EXPECT_EQ(button->toolTip(), QString(caption).remove(QLatin1Char('&')))
+        << where << ": " << name;
 }
 
 } // namespace testsupport

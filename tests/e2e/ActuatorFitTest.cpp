@@ -1,10 +1,12 @@
-// The actuator screen on low screens: its height is capped by the available area and it is
-// placed inside it, so that Back, the message line and the command buttons stay reachable; the
-// parameter rows scroll only when the area cannot hold the nine of them. Long names and messages
-// from the catalogue keep the screen's width.
+// The actuator screen on low screens and under every style: its height holds the title strip,
+// the message line and the command buttons whole, from no parameter on, and is capped by the
+// available area, inside which it is placed, so that Back, the message line and the command
+// buttons stay reachable; the parameter rows scroll only when the area cannot hold the nine of
+// them. Long names, messages and command captions from the catalogue keep the screen's width.
 
 #include "ActuatorTestSupport.h"
 
+#include "../common/StyleInForce.h"
 #include "ui/MiddleElidedLabel.h"
 
 #include <QScrollArea>
@@ -14,8 +16,10 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace actuatortest {
@@ -23,13 +27,26 @@ namespace {
 
 using Wave = sim::SimParameter::Wave;
 
+struct Captions {
+    const char* on;
+    const char* off;
+    const char* add;
+};
+
+const Captions kShortCaptions{"Liga", "Desliga", "Mais"};
+const Captions kDemoCaptions{"Acionar", "Parar", "Reiniciar"};
+// Longer than the buttons: each keeps its start.
+const Captions kLongCaptions{"Acionar o componente agora", "Parar", "Ler o valor digitado"};
+
 struct FitCase {
     const char* name;
     int params;
     QRect area;
     QRect owner; // empty: the screen has no owner
-    int height;
+    int height;  // 0: whatever holds its parts
     bool rowsScroll;
+    const char* style; // null: no style sheet
+    Captions captions;
 };
 
 void PrintTo(const FitCase& c, std::ostream* os) {
@@ -64,28 +81,40 @@ TEST_P(ActuatorFit, StaysInsideTheAvailableArea) {
         codes.push_back(0x101 + i);
     }
     ASSERT_TRUE(StartSession(s)) << Said();
+    std::optional<testsupport::StyleInForce> style;
+    if (c.style != nullptr)
+        style.emplace(c.style);
     if (!c.owner.isEmpty()) {
         owner = std::make_unique<QWidget>();
         owner->setGeometry(c.owner);
         act = std::make_unique<TfrmAtuadores>(serial, frame, KeepAlive, owner.get());
         act->Timeouts = actTimeouts;
     }
-    OpenTest({.on = QStringLiteral("Liga"),
-              .off = QStringLiteral("Desliga"),
-              .add = QStringLiteral("Mais"),
-              .params = codes,
-              .area = c.area});
+    const QString on = QString::fromUtf8(c.captions.on);
+    const QString off = QString::fromUtf8(c.captions.off);
+    const QString add = QString::fromUtf8(c.captions.add);
+    OpenTest({.on = on, .off = off, .add = add, .params = codes, .area = c.area});
     ASSERT_TRUE(WaitRunning()) << Said();
 
-    EXPECT_EQ(act->height(), c.height);
+    if (c.height > 0) {
+        EXPECT_EQ(act->height(), c.height);
+    }
     EXPECT_TRUE(c.area.contains(act->frameGeometry())) << RectText(act->frameGeometry());
     for (const QWidget* part :
          {static_cast<QWidget*>(act->btnBack), act->Panel1, static_cast<QWidget*>(act->pnlMsg),
           act->ButtonBar, static_cast<QWidget*>(act->btnAtua1),
-          static_cast<QWidget*>(act->btnAtua3)})
+          static_cast<QWidget*>(act->btnAtua2), static_cast<QWidget*>(act->btnAtua3)})
         EXPECT_TRUE(c.area.contains(OnScreen(part)))
             << part->objectName().toStdString() << " at " << RectText(OnScreen(part));
-    EXPECT_EQ(act->ParamScroll->verticalScrollBar()->maximum() > 0, c.rowsScroll);
+    testsupport::ExpectInsideSmallestScreen(act.get(),
+                                            {act->btnBack, act->Panel1Caption, act->pnlMsg,
+                                             act->btnAtua1, act->btnAtua2, act->btnAtua3},
+                                            c.name);
+    for (const auto& [button, caption] :
+         {std::pair{act->btnAtua1, on}, std::pair{act->btnAtua2, off},
+          std::pair{act->btnAtua3, add}})
+        testsupport::ExpectCaptionWholeOrItsStart(button, caption, c.name);
+    EXPECT_EQ(act->ParamScroll->verticalScrollBar()->isVisible(), c.rowsScroll);
     const int shownRows = std::min(c.params, TfrmAtuadores::kRows);
     for (int row = 0; row < TfrmAtuadores::kRows; ++row)
         EXPECT_EQ(act->ParamRows[static_cast<std::size_t>(row)]->isVisible(), row < shownRows)
@@ -95,15 +124,29 @@ TEST_P(ActuatorFit, StaysInsideTheAvailableArea) {
     ASSERT_TRUE(WaitActClosed()) << Said();
 }
 
+const QRect kLaptop(0, 0, 1366, 768);
+const QRect kLowScreen(0, 0, 800, 600);
+
 const FitCase kFitCases[] = {
-    {"FourteenOnALaptopScreen", 14, QRect(0, 0, 1366, 768), {}, 768, false},
+    {"FourteenOnALaptopScreen", 14, kLaptop, {}, 768, false, nullptr, kShortCaptions},
     // Centred on its owner it would run past the bottom of the area.
-    {"FourteenOverAnOwnerLowOnTheScreen", 14, QRect(0, 0, 1366, 768), QRect(0, 120, 1366, 648), 768,
-     false},
+    {"FourteenOverAnOwnerLowOnTheScreen", 14, kLaptop, QRect(0, 120, 1366, 648), 768, false,
+     nullptr, kShortCaptions},
     {"FourteenBelowAPanelOnASecondScreen", 14, QRect(1366, 32, 1366, 736),
-     QRect(1366, 32, 1366, 736), 736, false},
-    {"FourteenOnAScreenTooLowForNineRows", 14, QRect(0, 0, 800, 600), {}, 600, true},
-    {"ThreeKeepTheirHeight", 3, QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 768), 370, false},
+     QRect(1366, 32, 1366, 736), 736, false, nullptr, kShortCaptions},
+    {"FourteenOnAScreenTooLowForNineRows", 14, kLowScreen, {}, 600, true, nullptr, kShortCaptions},
+    {"ThreeKeepTheirHeight", 3, kLaptop, kLaptop, 370, false, nullptr, kShortCaptions},
+    // Under each style, with the demo catalogue's captions and with longer ones.
+    {"NoneUnderWindows", 0, kLaptop, {}, 220, false, "Windows", kDemoCaptions},
+    {"OneUnderWindows", 1, kLaptop, {}, 270, false, "Windows", kLongCaptions},
+    {"FourteenUnderWindows", 14, kLaptop, {}, 768, false, "Windows", kDemoCaptions},
+    {"NoneUnderGlossy", 0, kLaptop, {}, 220, false, "Glossy", kLongCaptions},
+    // Glossy's scroll bar asks for more height than one row.
+    {"OneUnderGlossy", 1, kLaptop, {}, 0, false, "Glossy", kDemoCaptions},
+    {"FourteenUnderGlossy", 14, kLaptop, {}, 768, false, "Glossy", kLongCaptions},
+    {"NoneUnderSky", 0, kLaptop, {}, 220, false, "Sky", kDemoCaptions},
+    {"OneUnderSky", 1, kLaptop, {}, 270, false, "Sky", kLongCaptions},
+    {"FourteenUnderSky", 14, kLaptop, {}, 768, false, "Sky", kDemoCaptions},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorFit, ::testing::ValuesIn(kFitCases),

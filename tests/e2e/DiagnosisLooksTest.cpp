@@ -5,6 +5,8 @@
 
 #include "DiagnosisTestSupport.h"
 
+#include "../common/StyleInForce.h"
+
 #include "search/TfrmDiagStatus.h"
 #include "ui/VisualStyles.h"
 
@@ -14,12 +16,15 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTimer>
 
 namespace diagtest {
 namespace {
 
 using testsupport::ExpectInsideSmallestScreen;
+using testsupport::StyleInForce;
 
 // The colours each style sheet gives its lists and dialogs.
 struct StyleColours {
@@ -38,24 +43,6 @@ const StyleColours kStyleColours[] = {
 // Each style's sheet as it stands, and with a rule that gives labels in dialogs and disabled
 // labels a text colour of their own: the step lists keep the lists' text colour either way.
 const char* const kLabelRule = "QDialog QLabel, QLabel:disabled { color: #ff0000; }";
-
-// Switches to the style, its sheet with the extra rule when one is given, for one scope.
-class StyleInForce {
-public:
-    StyleInForce(const char* style, const char* extraRule) : FBefore(ActiveStyleName()) {
-        EXPECT_TRUE(SetActiveStyle(QString::fromLatin1(style)));
-        if (extraRule != nullptr)
-            qApp->setStyleSheet(qApp->styleSheet() + QLatin1Char('\n') +
-                                QString::fromLatin1(extraRule));
-    }
-    ~StyleInForce() {
-        SetActiveStyle(FBefore);
-        qApp->setStyleSheet(QString());
-    }
-
-private:
-    QString FBefore;
-};
 
 // The colour the label draws its text with in its present state.
 QColor DrawnTextColour(QLabel* label) {
@@ -133,6 +120,37 @@ TEST_F(DiagnosisFixture, DescriptionColumnsOfFixedWidth) {
         // Right after the code column, which is hidden or narrow.
         EXPECT_EQ(c.list->header()->sectionViewportPosition(1),
                   c.list->isColumnHidden(0) ? 0 : c.list->columnWidth(0));
+    }
+}
+
+// The code column of the fault, adjustment and actuator lists holds its header whole: the
+// header's text fits the room the style leaves for a section label at the column's width, in
+// every language and style.
+TEST_F(DiagnosisFixture, CodeColumnsHoldTheirHeader) {
+    timeouts.InitDelayMs = 600000;
+    for (const StyleColours& c : kStyleColours) {
+        for (const int language : {idPortugues, idEspanhol, idIngles}) {
+            SCOPED_TRACE(std::string(c.style) + ", language " + std::to_string(language));
+            StyleInForce style(c.style, nullptr);
+            settings->setIdioma(language);
+            Open();
+            QApplication::processEvents();
+            ASSERT_FALSE(screen->AtuadorPanel->isHidden());
+            for (QTreeWidget* list : {screen->LVFalhas, screen->LVAjustes, screen->LVAtuadores}) {
+                const QHeaderView* header = list->header();
+                QStyleOptionHeader option;
+                option.initFrom(header);
+                option.section = 0;
+                option.text = list->headerItem()->text(0);
+                option.rect = QRect(0, 0, list->columnWidth(0), header->height());
+                const QRect label =
+                    header->style()->subElementRect(QStyle::SE_HeaderLabel, &option, header);
+                EXPECT_LE(header->fontMetrics().horizontalAdvance(option.text), label.width())
+                    << list->objectName().toStdString() << ": " << option.text.toStdString()
+                    << " in a column of " << list->columnWidth(0);
+            }
+            screen.reset();
+        }
     }
 }
 

@@ -1,0 +1,20 @@
+#include "ui/ElidedButtonCaption.h"
+
+#include <QPushButton>
+#include <QString>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+void SetElidedButtonCaption(QPushButton* button, const QString& caption) {
+    // The style sheet's font and padding count once the button is polished.
+    button->ensurePolished();
+    QStyleOptionButton option;
+    option.initFrom(button);
+    const int room =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width() -
+        2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, button);
+    const QString shown =
+        button->fontMetrics().elidedText(caption, Qt::ElideRight, room, Qt::TextShowMnemonic);
+    button->setText(shown);
+    button->setToolTip(shown != caption ? QString(caption).remove(QLatin1Char('&')) : QString());
+}
