@@ -466,6 +466,10 @@ TEST_P(FaultsWithoutReader, ReadTheirOwnAnswer) {
     for (const char* key : others)
         EXPECT_EQ(shown(key), c.message != nullptr && QByteArray(key) == c.message)
             << key << Said();
+    // The simulator notes what the program wrote on a thread of its own: the message's answer,
+    // written while the faults were awaited, may be noted after the faults are shown.
+    if (c.scannerMessage)
+        SpinUntil([this] { return CountRequests(reqMessageAnswer) > 0; });
     EXPECT_EQ(CountRequests(c.clear ? reqClearFaults : reqReadFaults), 1);
     EXPECT_EQ(CountRequests(reqKeepAlive), 0);
     // The message was acknowledged and answered, with the lock free for the answer.
