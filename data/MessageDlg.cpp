@@ -2,6 +2,7 @@
 
 #include "data/MessageLayout.h"
 #include "data/ResourceHelpers.h"
+#include "ui/PlainToolTip.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -67,7 +68,7 @@ void SetButtonCaption(QPushButton* button, const QString& caption) {
         button->fontMetrics().elidedText(caption, Qt::ElideRight, room, Qt::TextShowMnemonic);
     button->setText(shown);
     if (shown != caption)
-        button->setToolTip(QString(caption).remove(QLatin1Char('&')));
+        button->setToolTip(PlainToolTip(QString(caption).remove(QLatin1Char('&'))));
 }
 
 void CentreOnScreen(QWidget* window) {

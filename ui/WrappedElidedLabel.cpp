@@ -1,5 +1,7 @@
 #include "ui/WrappedElidedLabel.h"
 
+#include "ui/PlainToolTip.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -59,7 +61,7 @@ void WrappedElidedLabel::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event);
     const Shown shown = ShownText();
     // Set here, where the room the text gets is known; hovering comes after a paint.
-    const QString tip = shown.elided ? text() : QString();
+    const QString tip = shown.elided ? PlainToolTip(text()) : QString();
     if (toolTip() != tip)
         setToolTip(tip);
     QPainter painter(this);

@@ -2,6 +2,7 @@
 #include "data/MessageLayout.h"
 #include "data/ResourceHelpers.h"
 #include "data/ScriptedDialogPresenter.h"
+#include "ui/PlainToolTip.h"
 
 #include "motrix3_version.h"
 
@@ -230,7 +231,7 @@ TEST(MessageDlgTest, LongButtonCaptionsKeepTheirStartInsideTheButton) {
         EXPECT_TRUE(button->text().startsWith(caption.left(3))) << button->text().toStdString();
         EXPECT_TRUE(button->text().endsWith(QChar(0x2026))) << button->text().toStdString();
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
-        EXPECT_EQ(button->toolTip(), caption);
+        EXPECT_EQ(button->toolTip(), PlainToolTip(caption));
     }
 }
 
