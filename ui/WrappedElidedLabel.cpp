@@ -14,6 +14,11 @@ WrappedElidedLabel::Shown WrappedElidedLabel::ShownText() const {
     return Wrapped(area.width(), std::max(1, area.height() / fontMetrics().lineSpacing()));
 }
 
+void WrappedElidedLabel::SetElideMode(Qt::TextElideMode mode) {
+    fElideMode = mode;
+    update();
+}
+
 WrappedElidedLabel::Shown WrappedElidedLabel::Wrapped(int width, int maxLines) const {
     const QFontMetrics metrics = fontMetrics();
     const QString whole = text();
@@ -33,7 +38,7 @@ WrappedElidedLabel::Shown WrappedElidedLabel::Wrapped(int width, int maxLines) c
         if (!last && shown.lines.size() + 1 == maxLines) {
             // The last line that fits takes the rest of the text, with the ellipsis.
             const QString rest = whole.mid(line.textStart()).simplified();
-            shown.lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            shown.lines << metrics.elidedText(rest, fElideMode, width);
             shown.elided = true;
             break;
         }
