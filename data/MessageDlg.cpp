@@ -10,13 +10,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScroller>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
 
 constexpr Qt::WindowFlags kWindowFlags =
     Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+// Room left on the screen for the window manager's title bar and borders.
+constexpr int kFrameAllowance = 40;
 
 QFont DialogFont() {
     QFont font(QStringLiteral("DejaVu Sans"), 14);
@@ -50,15 +55,37 @@ void Populate(QWidget* window, const QString& caption, int dlgType, const Messag
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(l.label);
+    if (l.scrolls) {
+        auto* area = new QScrollArea(window);
+        area->setObjectName(QStringLiteral("MsgScroll"));
+        area->setFrameShape(QFrame::NoFrame);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setWidgetResizable(true);
+        area->setWidget(label);
+        area->setGeometry(l.label);
+        QScroller::grabGesture(area->viewport(), QScroller::TouchGesture);
+    } else {
+        label->setGeometry(l.label);
+    }
     Q_UNUSED(dlgType);
 }
 
+QRect AvailableArea() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1366, 768);
+}
+
+// The most the window's own height may be, its frame still inside the available area.
+int AvailableHeight() {
+    return AvailableArea().height() - kFrameAllowance;
+}
+
+// The window with its frame in the middle of the available area.
 void CentreOnScreen(QWidget* window) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
+    const QRect area = AvailableArea();
+    window->move(area.left() + (area.width() - window->width()) / 2,
+                 area.top() +
+                     std::max(0, (area.height() - kFrameAllowance - window->height()) / 2));
 }
 
 QPixmap IconFor(int dlgType) {
@@ -90,8 +117,9 @@ TMessageDlg::TMessageDlg(const MessageRequest& request, QWidget* parent)
     : QDialog(parent, kWindowFlags), FCancelBtn(request.CancelBtn) {
     setFont(DialogFont());
     const QPixmap icon = IconFor(request.DlgType);
-    const MessageLayout l = LayoutMessageDlg(
-        request.Msg, icon.size(), static_cast<int>(request.Buttons.size()), MeasureWith(font()));
+    const MessageLayout l =
+        LayoutMessageDlg(request.Msg, icon.size(), static_cast<int>(request.Buttons.size()),
+                         MeasureWith(font()), AvailableHeight());
     Populate(this, request.Caption, request.DlgType, l, icon);
     // A single button answers Enter and Escape when the caller names no default or cancel one.
     const int count = static_cast<int>(l.buttons.size());
@@ -137,8 +165,8 @@ TMessageForm::TMessageForm(const QString& caption, const QString& msg, int dlgTy
     setAttribute(Qt::WA_StyledBackground);
     setFont(DialogFont());
     const QPixmap icon = IconFor(dlgType);
-    Populate(this, caption, dlgType, LayoutMessageForm(msg, icon.size(), MeasureWith(font())),
-             icon);
+    Populate(this, caption, dlgType,
+             LayoutMessageForm(msg, icon.size(), MeasureWith(font()), AvailableHeight()), icon);
     CentreOnScreen(this);
 }
 

@@ -41,7 +41,7 @@ int LabelHeight(const MessageLayout& l, int labelWidth, int byRule, const TextMe
 } // namespace
 
 MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCount,
-                               const TextMeasure& measure) {
+                               const TextMeasure& measure, int availableHeight) {
     MessageLayout l = Start(msg, iconSize, measure);
     const int n = std::max(buttonCount, 0);
     const int rowWidth = n > 0 ? n * kButtonWidth + (n - 1) * kButtonGap : 0;
@@ -55,6 +55,12 @@ MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCou
         labelHeight = ((measure.lineWidth(l.text) + 200) / 600) * measure.lineHeight;
     }
     labelHeight = LabelHeight(l, labelWidth, labelHeight, measure);
+    // The buttons' row below the label stays on the screen; the text scrolls instead.
+    const int room = std::max(availableHeight - 100, std::max(measure.lineHeight, IconHeight(l)));
+    if (labelHeight > room) {
+        labelHeight = room;
+        l.scrolls = true;
+    }
     l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
     l.clientHeight = labelHeight + 100;
 
@@ -69,13 +75,19 @@ MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCou
     return l;
 }
 
-MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMeasure& measure) {
+MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMeasure& measure,
+                                int availableHeight) {
     MessageLayout l = Start(msg, iconSize, measure);
     // Scanner and catalogue texts can be long: the window keeps the dialog's greatest width and
     // grows downwards for the wrapped lines instead.
     l.width = std::min(l.width, kMaxWidth);
     const int labelWidth = l.width - IconWidth(l) - 30;
-    const int labelHeight = LabelHeight(l, labelWidth, measure.lineHeight, measure);
+    int labelHeight = LabelHeight(l, labelWidth, measure.lineHeight, measure);
+    const int room = std::max(availableHeight, kMessageFormHeight) - 2 * kMargin;
+    if (labelHeight > room) {
+        labelHeight = room;
+        l.scrolls = true;
+    }
     l.label = QRect(IconWidth(l) + 20, kMargin, labelWidth, labelHeight);
     l.clientHeight = std::max(kMessageFormHeight, labelHeight + 2 * kMargin);
     return l;

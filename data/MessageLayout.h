@@ -26,11 +26,16 @@ struct MessageLayout {
     QRect label;
     QString text; // the message as shown (at most kMaxMessageLength characters)
     std::vector<QRect> buttons;
+    // The text is taller than the label: it scrolls inside the label's place.
+    bool scrolls = false;
 };
 
 inline constexpr int kMaxMessageLength = 4002;
 inline constexpr int kMessageFormHeight = 128;
 
+// availableHeight: the most the window's height may be, so that it stays inside its screen's
+// available area; a text that needs more scrolls.
 MessageLayout LayoutMessageDlg(const QString& msg, QSize iconSize, int buttonCount,
-                               const TextMeasure& measure);
-MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMeasure& measure);
+                               const TextMeasure& measure, int availableHeight);
+MessageLayout LayoutMessageForm(const QString& msg, QSize iconSize, const TextMeasure& measure,
+                                int availableHeight);

@@ -15,6 +15,7 @@
 #include "ui/ShellPictures.h"
 #include "ui/TfrmTop.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,6 +171,13 @@ bool LiveScreen::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void LiveScreen::ConnectWhileRunning(QAbstractButton* button, std::function<void()> act) {
+    connect(button, &QAbstractButton::clicked, this, [this, act = std::move(act)] {
+        if (FState == State::Running)
+            act();
+    });
 }
 
 void LiveScreen::BackClick() {

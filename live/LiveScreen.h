@@ -14,9 +14,11 @@
 #include <QPointer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -88,6 +90,10 @@ protected:
     // Adds a parameter to the stream; true when the scanner refused it. Input still waiting (a
     // late answer of an earlier request) is dropped first, so it is not taken for this one's.
     bool AddParamRequest(int code);
+
+    // A tool strip button that acts only while the screen runs: pressed during the start, a
+    // chart visit or the close, it does nothing.
+    void ConnectWhileRunning(QAbstractButton* button, std::function<void()> act);
 
     void ShowWait(const QString& text);
     void SetWaitCaption(const QString& caption);

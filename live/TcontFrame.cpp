@@ -71,9 +71,11 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
 
     QFont light = font();
     light.setWeight(QFont::Light);
-    // The catalogue's title and the scanner's text wrap inside the tile, ending in an ellipsis
-    // when they do not fit.
-    pnlTitulo = new WrappedElidedLabel(pnlMain);
+    // The catalogue's title and the scanner's text wrap inside the tile, elided when they do not
+    // fit: the title in the middle, so that its unit at the end stays.
+    auto* title = new WrappedElidedLabel(pnlMain);
+    title->SetElideMode(Qt::ElideMiddle);
+    pnlTitulo = title;
     pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
     pnlTitulo->setAlignment(Qt::AlignCenter);
     pnlTitulo->setFont(light);

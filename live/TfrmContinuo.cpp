@@ -36,7 +36,8 @@ TfrmContinuo::TfrmContinuo(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive
     }
     ToolsLayout->addStretch(1);
     connect(btnGraficos, &QPushButton::clicked, this, &TfrmContinuo::btnGraficosClick);
-    connect(btnCongelar, &QPushButton::clicked, this, &TfrmContinuo::btnCongelarClick);
+    // The start lifts the freeze when it ends; a press before that would leave the caption wrong.
+    ConnectWhileRunning(btnCongelar, [this] { btnCongelarClick(); });
     tmrUpdate = new QTimer(this);
     tmrUpdate->setSingleShot(true);
     connect(tmrUpdate, &QTimer::timeout, this, &TfrmContinuo::tmrUpdateTimer);
@@ -116,9 +117,6 @@ void TfrmContinuo::tmrUpdateTimer() {
 }
 
 void TfrmContinuo::btnCongelarClick() {
-    // The start lifts the freeze when it ends; a press before that would leave the caption wrong.
-    if (state() != State::Running)
-        return;
     const bool live = btnCongelar->property("Tag").toInt() == 0;
     SetFreeze(live);
     btnCongelar->setProperty("Tag", live ? 1 : 0);

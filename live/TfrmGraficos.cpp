@@ -34,9 +34,9 @@ TfrmGraficos::TfrmGraficos(TSerial& serial, TFrame& frame, TKeepAlive& keepAlive
         ToolsLayout->addWidget(b);
     }
     ToolsLayout->addStretch(1);
-    connect(btnCongelaGrafico, &QPushButton::clicked, this, &TfrmGraficos::btnCongelaGraficoClick);
-    connect(btnReiniciaGrafico, &QPushButton::clicked, this,
-            &TfrmGraficos::btnReiniciaGraficoClick);
+    // Pressed during the start, a freeze would hold the charts empty until a restart.
+    ConnectWhileRunning(btnCongelaGrafico, [this] { btnCongelaGraficoClick(); });
+    ConnectWhileRunning(btnReiniciaGrafico, [this] { btnReiniciaGraficoClick(); });
 }
 
 TfrmGraficos::~TfrmGraficos() {

@@ -2,6 +2,7 @@
 
 #include "recorder/ElidedTitle.h"
 #include "recorder/EnvelopeGraph.h"
+#include "ui/PlainToolTip.h"
 
 #include <QHelpEvent>
 #include <QToolTip>
@@ -444,7 +445,7 @@ bool StripChart::event(QEvent* event) {
     const auto* help = static_cast<QHelpEvent*>(event);
     const QRect title = fTitle->outerRect();
     if (title.contains(help->pos()) && ShownTitleText() != TitleText())
-        QToolTip::showText(help->globalPos(), TitleText(), this, title);
+        QToolTip::showText(help->globalPos(), PlainToolTip(TitleText()), this, title);
     else
         QToolTip::hideText();
     return true;

@@ -1,5 +1,6 @@
 #include "shell/MenuTiles.h"
 
+#include "ui/PlainToolTip.h"
 #include "ui/ShellPictures.h"
 #include "ui/WrappedElidedLabel.h"
 
@@ -34,7 +35,7 @@ void TMenuItemS1::Setup(int msg, int tag, const QString& caption, const QString&
     FCaptionText = caption;
     // A tool button reads '&' as a mnemonic marker.
     Btn->setText(QString(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
-    Btn->setToolTip(caption.toHtmlEscaped());
+    Btn->setToolTip(PlainToolTip(caption));
     if (!pictureName.isEmpty()) {
         const QPixmap picture = ShellPng(pictureName);
         Btn->setIcon(QIcon(picture));
@@ -77,7 +78,7 @@ void TMenuItemS2::Setup(int msg, int tag, const QString& caption, quint64 genera
     Tag = tag;
     FGeneration = generation;
     FCaption->setText(caption);
-    btn->setToolTip(caption.toHtmlEscaped());
+    btn->setToolTip(PlainToolTip(caption));
 }
 
 QString TMenuItemS2::Caption() const {

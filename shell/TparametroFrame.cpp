@@ -5,6 +5,7 @@
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
 #include "ui/CheckColumnDelegate.h"
+#include "ui/PlainToolTip.h"
 #include "ui/VisualStyles.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ void TParametroListView::AddParametro(const ParametroRow& row) {
     auto* item = new QTreeWidgetItem(this);
     item->setText(0, QString::number(row.codigo));
     item->setText(1, row.descricao);
-    item->setToolTip(1, row.descricao.toHtmlEscaped());
+    item->setToolTip(1, PlainToolTip(row.descricao));
     // Ticks change only through ToggleRow, which keeps the cap.
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setCheckState(0, Qt::Unchecked);

@@ -1,5 +1,7 @@
 #include "ui/ElidedButtonCaption.h"
 
+#include "ui/PlainToolTip.h"
+
 #include <QPushButton>
 #include <QString>
 #include <QStyle>
@@ -16,5 +18,6 @@ void SetElidedButtonCaption(QPushButton* button, const QString& caption) {
     const QString shown =
         button->fontMetrics().elidedText(caption, Qt::ElideRight, room, Qt::TextShowMnemonic);
     button->setText(shown);
-    button->setToolTip(shown != caption ? QString(caption).remove(QLatin1Char('&')) : QString());
+    button->setToolTip(shown != caption ? PlainToolTip(QString(caption).remove(QLatin1Char('&')))
+                                        : QString());
 }

@@ -1,5 +1,7 @@
 #include "ui/MiddleElidedLabel.h"
 
+#include "ui/PlainToolTip.h"
+
 #include <QPainter>
 #include <QStyle>
 
@@ -15,7 +17,7 @@ void MiddleElidedLabel::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event);
     const QString shown = ShownText();
     // Set here, where the width the text gets is known; hovering comes after a paint.
-    const QString tip = shown == text() ? QString() : text();
+    const QString tip = shown == text() ? QString() : PlainToolTip(text());
     if (toolTip() != tip)
         setToolTip(tip);
     QPainter painter(this);

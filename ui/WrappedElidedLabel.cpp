@@ -1,5 +1,7 @@
 #include "ui/WrappedElidedLabel.h"
 
+#include "ui/PlainToolTip.h"
+
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -10,6 +12,11 @@
 WrappedElidedLabel::Shown WrappedElidedLabel::ShownText() const {
     const QRect area = contentsRect();
     return Wrapped(area.width(), std::max(1, area.height() / fontMetrics().lineSpacing()));
+}
+
+void WrappedElidedLabel::SetElideMode(Qt::TextElideMode mode) {
+    fElideMode = mode;
+    update();
 }
 
 WrappedElidedLabel::Shown WrappedElidedLabel::Wrapped(int width, int maxLines) const {
@@ -31,7 +38,7 @@ WrappedElidedLabel::Shown WrappedElidedLabel::Wrapped(int width, int maxLines) c
         if (!last && shown.lines.size() + 1 == maxLines) {
             // The last line that fits takes the rest of the text, with the ellipsis.
             const QString rest = whole.mid(line.textStart()).simplified();
-            shown.lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            shown.lines << metrics.elidedText(rest, fElideMode, width);
             shown.elided = true;
             break;
         }
@@ -59,7 +66,7 @@ void WrappedElidedLabel::paintEvent(QPaintEvent* event) {
     Q_UNUSED(event);
     const Shown shown = ShownText();
     // Set here, where the room the text gets is known; hovering comes after a paint.
-    const QString tip = shown.elided ? text() : QString();
+    const QString tip = shown.elided ? PlainToolTip(text()) : QString();
     if (toolTip() != tip)
         setToolTip(tip);
     QPainter painter(this);

@@ -11,6 +11,7 @@
 
 #include "data/TDM.h"
 #include "motrix3_demo.h"
+#include "ui/PlainToolTip.h"
 
 #include <gtest/gtest.h>
 
@@ -164,7 +165,7 @@ inline void ExpectCaptionWholeOrItsStart(const QPushButton* button, const QStrin
     EXPECT_FALSE(start.trimmed().isEmpty()) << where << ": " << name;
     EXPECT_TRUE(caption.startsWith(start))
         << where << ": " << name << " shows " << shown.toStdString();
-    EXPECT_EQ(button->toolTip(), QString(caption).remove(QLatin1Char('&')))
+    EXPECT_EQ(button->toolTip(), PlainToolTip(QString(caption).remove(QLatin1Char('&'))))
         << where << ": " << name;
 }
 

@@ -2,13 +2,18 @@
 #include "data/MessageLayout.h"
 #include "data/ResourceHelpers.h"
 #include "data/ScriptedDialogPresenter.h"
+#include "ui/PlainToolTip.h"
 
 #include "motrix3_version.h"
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -27,6 +32,9 @@ TextMeasure FakeMeasure() {
     };
     return m;
 }
+
+// The height a window may take on a 1366x768 screen, its frame allowed for.
+constexpr int kRoom = 728;
 
 MessageRequest Request(int defaultBtn, int cancelBtn, int type = mtInformation, int buttons = 2) {
     const QStringList captions{QStringLiteral("&Sim"), QStringLiteral("&Não")};
@@ -50,6 +58,7 @@ TEST(MessageLayoutTest, SizesAndButtonPlaces) {
         QRect label;
         std::vector<int> buttonLefts;
         bool lineBreaks = false;
+        bool scrolls = false;
     };
     const QSize icon(32, 32);
     const Case cases[] = {
@@ -66,29 +75,45 @@ TEST(MessageLayoutTest, SizesAndButtonPlaces) {
         {"very long text", 500, 2, icon, 750, 280, QRect(52, 10, 600, 180), {220, 380}},
         // Three short lines: one line by the rule, three by measure.
         {"line breaks", 14, 1, icon, 340, 160, QRect(52, 10, 278, 60), {95}, true},
+        // 3000 characters need 50 lines, 1000 pixels: the label takes what the screen leaves
+        // above the buttons, and the text scrolls inside it.
+        {"taller than the screen",
+         3000,
+         2,
+         icon,
+         750,
+         kRoom,
+         QRect(52, 10, 600, kRoom - 100),
+         {220, 380},
+         false,
+         true},
     };
     for (const Case& c : cases) {
         QString text(c.chars, QLatin1Char('x'));
         if (c.lineBreaks)
             text[4] = text[9] = QLatin1Char('\n');
-        const MessageLayout l = LayoutMessageDlg(text, c.icon, c.buttons, FakeMeasure());
+        const MessageLayout l = LayoutMessageDlg(text, c.icon, c.buttons, FakeMeasure(), kRoom);
         EXPECT_EQ(l.width, c.width) << c.name;
         EXPECT_EQ(l.clientHeight, c.clientHeight) << c.name;
         EXPECT_EQ(l.label, c.label) << c.name;
+        EXPECT_EQ(l.scrolls, c.scrolls) << c.name;
         ASSERT_EQ(l.buttons.size(), c.buttonLefts.size()) << c.name;
         for (std::size_t i = 0; i < l.buttons.size(); ++i) {
             EXPECT_EQ(l.buttons[i].left(), c.buttonLefts[i]) << c.name << " button " << i;
             EXPECT_EQ(l.buttons[i].top(), c.clientHeight - 60) << c.name;
             EXPECT_EQ(l.buttons[i].size(), QSize(150, 50)) << c.name;
+            EXPECT_TRUE(QRect(0, 0, l.width, l.clientHeight).contains(l.buttons[i]))
+                << c.name << " button " << i;
+            EXPECT_GE(l.buttons[i].top(), l.label.bottom()) << c.name << " button " << i;
         }
     }
 }
 
 TEST(MessageLayoutTest, TextIsCutTo4002Characters) {
     const QString text = QString(4002, QLatin1Char('a')) + QString(998, QLatin1Char('b'));
-    EXPECT_EQ(LayoutMessageDlg(text, QSize(32, 32), 1, FakeMeasure()).text,
+    EXPECT_EQ(LayoutMessageDlg(text, QSize(32, 32), 1, FakeMeasure(), kRoom).text,
               QString(4002, QLatin1Char('a')));
-    EXPECT_EQ(LayoutMessageForm(text, QSize(32, 32), FakeMeasure()).text.size(), 4002);
+    EXPECT_EQ(LayoutMessageForm(text, QSize(32, 32), FakeMeasure(), kRoom).text.size(), 4002);
 }
 
 TEST(MessageLayoutTest, MessageWindowKeepsItsHeightAndWrapsLongTexts) {
@@ -97,17 +122,22 @@ TEST(MessageLayoutTest, MessageWindowKeepsItsHeightAndWrapsLongTexts) {
         int chars;
         int width, clientHeight;
         QRect label;
+        bool scrolls = false;
     } cases[] = {
         {"short text", 10, 300, 128, QRect(52, 10, 238, 48)},
         // 400 characters: 4200 wide as one line; at 750 the 688-pixel label needs six lines.
         {"long text wraps at the dialog's width", 400, 750, 140, QRect(52, 10, 688, 120)},
+        // 3000 characters need 45 lines, 900 pixels: the window stops at the screen's room and
+        // the text scrolls.
+        {"taller than the screen", 3000, 750, kRoom, QRect(52, 10, 688, kRoom - 20), true},
     };
     for (const auto& c : cases) {
-        const MessageLayout l =
-            LayoutMessageForm(QString(c.chars, QLatin1Char('x')), QSize(32, 48), FakeMeasure());
+        const MessageLayout l = LayoutMessageForm(QString(c.chars, QLatin1Char('x')), QSize(32, 48),
+                                                  FakeMeasure(), kRoom);
         EXPECT_EQ(l.width, c.width) << c.name;
         EXPECT_EQ(l.clientHeight, c.clientHeight) << c.name;
         EXPECT_EQ(l.label, c.label) << c.name;
+        EXPECT_EQ(l.scrolls, c.scrolls) << c.name;
         EXPECT_TRUE(l.buttons.empty()) << c.name;
     }
 }
@@ -209,6 +239,46 @@ TEST(MessageDlgTest, RealMessageWindowShowsTheText) {
               QStringLiteral("Aguarde..."));
 }
 
+// A catalogue message taller than the screen: the dialog and the message window stay inside the
+// screen's available area, the dialog's buttons whole inside it, and the whole text scrolls.
+TEST(MessageDlgTest, MessageTallerThanTheScreenScrollsInsideIt) {
+    QString msg;
+    while (msg.size() < 3000)
+        msg += QStringLiteral("Verifique o chicote do sensor de rotação e o conector. ");
+    msg.truncate(3000);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    TMessageDlg dialog({QStringLiteral("Atenção"),
+                        msg,
+                        mtConfirmation,
+                        {QStringLiteral("&Sim"), QStringLiteral("&Não")},
+                        1,
+                        2,
+                        450});
+    TMessageForm window(QStringLiteral("Atenção"), msg, mtInformation);
+    for (QWidget* shown : {static_cast<QWidget*>(&dialog), static_cast<QWidget*>(&window)}) {
+        SCOPED_TRACE(shown->metaObject()->className());
+        shown->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(shown));
+        EXPECT_TRUE(area.contains(shown->frameGeometry()))
+            << shown->width() << "x" << shown->height() << " at " << shown->y();
+        const auto* scroll = shown->findChild<QScrollArea*>(QStringLiteral("MsgScroll"));
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_TRUE(shown->rect().contains(scroll->geometry()));
+        const auto* text = qobject_cast<const QLabel*>(scroll->widget());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), msg);
+        // Every line lies in the label, and the scroll bar reaches the label's end.
+        EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+        const QScrollBar* bar = scroll->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0);
+        EXPECT_EQ(bar->maximum(), text->height() - scroll->viewport()->height());
+    }
+    const auto buttons = dialog.findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    for (const QPushButton* button : buttons)
+        EXPECT_TRUE(dialog.rect().contains(button->geometry())) << button->y();
+}
+
 // Captions from the catalogue can be long: each button keeps its caption's start, inside the
 // button, and gives the whole caption as its tooltip; a short one shows whole.
 TEST(MessageDlgTest, LongButtonCaptionsKeepTheirStartInsideTheButton) {
@@ -230,7 +300,7 @@ TEST(MessageDlgTest, LongButtonCaptionsKeepTheirStartInsideTheButton) {
         EXPECT_TRUE(button->text().startsWith(caption.left(3))) << button->text().toStdString();
         EXPECT_TRUE(button->text().endsWith(QChar(0x2026))) << button->text().toStdString();
         EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), button->width());
-        EXPECT_EQ(button->toolTip(), caption);
+        EXPECT_EQ(button->toolTip(), PlainToolTip(caption));
     }
 }
 

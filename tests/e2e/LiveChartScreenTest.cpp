@@ -221,5 +221,60 @@ TEST_F(LiveFixture, ChartScreenTitlesColoursFreezeAndRestart) {
     ASSERT_TRUE(WaitStreaming()) << Said();
 }
 
+// Freeze and restart pressed while the chart screen starts, its first chart made and the
+// parameters still being asked for, change nothing: once the start ends every chart fills, and
+// freezing then works.
+TEST_F(LiveFixture, ChartButtonsDuringTheStartAreIgnored) {
+    sim::Scenario s;
+    s.parameters = {Param(0x901, 0x21, Wave::Sine, 50), Param(0x902, 0x21, Wave::Sine, 20)};
+    s.streamIntervalMs = 40;
+    s.faultRules = {{reqAddParam, sim::FaultRule::Action::Delay, 0, -1, 100}};
+    ASSERT_TRUE(StartSession(s)) << Said();
+    OpenLive({{0x901, QStringLiteral("Rotação"), 0, 100, true},
+              {0x902, QStringLiteral("Temperatura"), 0, 0, false}});
+    ASSERT_TRUE(WaitStreaming()) << Said();
+    for (int i = 0; i < 2; ++i)
+        Tile(i)->SetChartMarked(true);
+
+    int presses = 0;
+    DuringTheStartOf<TfrmGraficos>([this] { return live ? live->frmGraficos : nullptr; },
+                                   [](TfrmGraficos& g) { return g.Param(0).grafico != nullptr; },
+                                   [&](TfrmGraficos& g) {
+                                       g.btnCongelaGrafico->click();
+                                       EXPECT_TRUE(Plotting(*g.Param(0).grafico));
+                                       g.btnReiniciaGrafico->click();
+                                       EXPECT_TRUE(Plotting(*g.Param(0).grafico));
+                                       ++presses;
+                                   });
+    bool visited = false;
+    DuringVisit([&](TfrmGraficos& g) {
+        visited = true;
+        EXPECT_EQ(presses, 1);
+        TgraficoFrameUnificado* unified = g.gUnificado;
+        if (unified == nullptr) {
+            ADD_FAILURE() << "no unified chart";
+            return true;
+        }
+        const auto filled = [&] {
+            return g.Param(0).grafico->HasPoints() && g.Param(1).grafico->HasPoints() &&
+                   unified->IndexTimeElapsed > 3;
+        };
+        EXPECT_TRUE(SpinUntil(filled)) << Said();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(Plotting(*g.Param(c).grafico)) << c;
+        EXPECT_FALSE(unified->Freeze());
+
+        g.btnCongelaGrafico->click();
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(g.Param(c).grafico->Freeze()) << c;
+        EXPECT_TRUE(unified->Freeze());
+        EXPECT_EQ(unified->graf01->ToolBarMode(), StripChart::Mode::Cursor);
+        return true;
+    });
+    live->btnGraficos->click();
+    ASSERT_TRUE(visited) << Said();
+    ASSERT_TRUE(WaitStreaming()) << Said();
+}
+
 } // namespace
 } // namespace livetest

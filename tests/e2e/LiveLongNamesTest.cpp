@@ -5,6 +5,7 @@
 #include "LiveTestSupport.h"
 
 #include "../common/LongNames.h"
+#include "ui/PlainToolTip.h"
 
 #include <QApplication>
 #include <QHelpEvent>
@@ -56,7 +57,7 @@ TEST_F(LiveFixture, LongTitlesStayInsideTheirTilesAndChartsOnTheSmallestScreen) 
         ExpectFitsItsRoom({title}, "parameters");
         EXPECT_EQ(title->text(), params[static_cast<std::size_t>(i)].title);
         title->grab();
-        EXPECT_EQ(title->toolTip(), title->text());
+        EXPECT_EQ(title->toolTip(), PlainToolTip(title->text()));
     }
     ExpectFitsItsRoom({Child(Tile(3), "lblValorAtual")}, "the scanner's text");
     live->btnBack->click();
@@ -99,7 +100,7 @@ TEST_F(LiveFixture, LongTitlesStayInsideTheirTilesAndChartsOnTheSmallestScreen) 
         const QPoint overTitle = chart->plotLayout()->element(0, 0)->outerRect().center();
         QHelpEvent hover(QEvent::ToolTip, overTitle, chart->mapToGlobal(overTitle));
         QApplication::sendEvent(chart, &hover);
-        EXPECT_EQ(QToolTip::text(), chart->TitleText());
+        EXPECT_EQ(QToolTip::text(), PlainToolTip(chart->TitleText()));
         QToolTip::hideText();
         if (const TgraficoFrameUnificado* unified = g.gUnificado) {
             g.ScrollBox->verticalScrollBar()->setValue(g.ScrollBox->verticalScrollBar()->maximum());
@@ -107,7 +108,7 @@ TEST_F(LiveFixture, LongTitlesStayInsideTheirTilesAndChartsOnTheSmallestScreen) 
             ExpectFitsItsRoom(
                 {unified->graf01, unified->lblV[0], unified->lblV[1], unified->lblV[2]}, v.name);
             unified->lblV[0]->grab();
-            EXPECT_EQ(unified->lblV[0]->toolTip(), unified->lblV[0]->text());
+            EXPECT_EQ(unified->lblV[0]->toolTip(), PlainToolTip(unified->lblV[0]->text()));
         }
         g.btnBack->click();
         ASSERT_TRUE(SpinUntil([&] { return g.isHidden(); })) << Said();

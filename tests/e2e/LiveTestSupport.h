@@ -117,17 +117,28 @@ public:
     }
 
     TcontFrame* Tile(int i) const { return live->Param(i).continuo; }
-    // Runs act once, on the first 10 ms tick of the screen's start at which tile i exists.
-    void DuringTheStart(int i, std::function<void()> act) {
+    // Runs act once, on the first 10 ms tick at which `which` gives a screen in its start for
+    // which `ready` holds.
+    template <typename Screen>
+    void DuringTheStartOf(std::function<Screen*()> which, std::function<bool(Screen&)> ready,
+                          std::function<void(Screen&)> act) {
         auto* poll = new QTimer(live.get());
         poll->setInterval(10);
-        QObject::connect(poll, &QTimer::timeout, live.get(), [this, i, poll, act] {
-            if (live->state() != LiveScreen::State::Starting || Tile(i) == nullptr)
+        QObject::connect(poll, &QTimer::timeout, live.get(), [which, ready, poll, act] {
+            Screen* s = which();
+            if (s == nullptr || s->state() != LiveScreen::State::Starting || !ready(*s))
                 return;
             poll->stop();
-            act();
+            act(*s);
         });
         poll->start();
+    }
+    // Runs act once, on the first 10 ms tick of the screen's start at which tile i exists.
+    void DuringTheStart(int i, std::function<void()> act) {
+        DuringTheStartOf<TfrmContinuo>(
+            [this] { return live.get(); },
+            [i](TfrmContinuo& s) { return s.Param(i).continuo != nullptr; },
+            [act](TfrmContinuo&) { act(); });
     }
     // What tile i shows once the redraw has run.
     QString Shown(int i) const { return Tile(i) != nullptr ? Tile(i)->ShownText() : QString(); }

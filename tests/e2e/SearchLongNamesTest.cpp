@@ -5,6 +5,7 @@
 #include "SearchTestSupport.h"
 
 #include "../common/LongNames.h"
+#include "ui/PlainToolTip.h"
 #include "ui/TfrmTop.h"
 
 #include <QLabel>
@@ -42,7 +43,7 @@ TEST_F(SearchFixture, LongSystemNamesStayInsideTheSmallestScreen) {
     ExpectFitsItsRoom({status->Sistemalbl}, "progress");
     EXPECT_TRUE(entry.sistema.contains(status->Sistemalbl->text()));
     status->Sistemalbl->grab();
-    EXPECT_EQ(status->Sistemalbl->toolTip(), status->Sistemalbl->text());
+    EXPECT_EQ(status->Sistemalbl->toolTip(), PlainToolTip(status->Sistemalbl->text()));
 
     ASSERT_TRUE(Ended()) << Said();
     ASSERT_EQ(search->PanelCount(), 4);

@@ -1,8 +1,10 @@
 #include "live/TcontFrame.h"
 
 #include "data/ResourceHelpers.h"
+#include "ui/PlainToolTip.h"
 #include "ui/ShellPictures.h"
 #include "ui/VisualStyles.h"
+#include "ui/WrappedElidedLabel.h"
 
 #include <gtest/gtest.h>
 
@@ -231,6 +233,51 @@ TEST(ValueTile, ChartMarkTogglesItsPictureAndZoomReportsTheTile) {
     btnZoom->click();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toInt(), 7);
+}
+
+// A title too long for the tile keeps its start and, elided in the middle, its unit; the whole
+// title is the tooltip. A short one shows whole, without a tooltip.
+TEST(ValueTile, LongTitleKeepsItsStartAndItsUnit) {
+    // Far longer than the tile's lines hold.
+    const auto longer = [](const QString& start, const QString& middle, const QString& unit) {
+        return start + middle.repeated(8) + unit;
+    };
+    const QString rotation =
+        longer(QStringLiteral("Rotação do motor"),
+               QStringLiteral(" calculada a partir do sinal do sensor"), QStringLiteral(" (rpm)"));
+    const QString slashes =
+        longer(QStringLiteral("Pressão/"), QStringLiteral("Coletor/Admissão/Turbo/Intercooler/"),
+               QStringLiteral(" (kPa)"));
+    const struct {
+        const char* name;
+        QString title;
+        QString start, unit;
+        bool elided;
+    } cases[] = {
+        {"short", QStringLiteral("Rotação (rpm)"), QStringLiteral("Rotação"),
+         QStringLiteral("(rpm)"), false},
+        {"long", rotation, QStringLiteral("Rotação do motor"), QStringLiteral("(rpm)"), true},
+        {"no blanks to break at", slashes, QStringLiteral("Pressão/"), QStringLiteral("(kPa)"),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TcontFrame tile;
+        tile.SetTitulo(c.title);
+        tile.show();
+        auto* title = tile.findChild<WrappedElidedLabel*>(QStringLiteral("pnlTitulo"));
+        ASSERT_NE(title, nullptr);
+        title->grab();
+        const WrappedElidedLabel::Shown shown = title->ShownText();
+        ASSERT_FALSE(shown.lines.isEmpty());
+        EXPECT_EQ(shown.elided, c.elided);
+        EXPECT_TRUE(shown.lines.first().startsWith(c.start)) << shown.lines.first().toStdString();
+        EXPECT_TRUE(shown.lines.last().endsWith(c.unit)) << shown.lines.last().toStdString();
+        EXPECT_EQ(shown.lines.join(QString()).contains(QChar(0x2026)), c.elided);
+        for (const QString& line : shown.lines)
+            EXPECT_LE(title->fontMetrics().horizontalAdvance(line), title->contentsRect().width());
+        EXPECT_EQ(title->toolTip(), c.elided ? PlainToolTip(c.title) : QString());
+    }
 }
 
 TEST(ValueTile, ButtonPicturesExistForBothStyles) {

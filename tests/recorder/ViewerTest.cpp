@@ -11,6 +11,7 @@
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "tools/recgen/RecordingGenerator.h"
 #include "ui/MiddleElidedLabel.h"
+#include "ui/PlainToolTip.h"
 #include "ui/VisualStyles.h"
 
 #include "../common/LongNames.h"
@@ -728,7 +729,7 @@ TEST_F(ViewerTest, TheRecordingsNameStaysReadableInANarrowWindow) {
         EXPECT_TRUE(v->rect().contains(inWindow)) << c.width;
         EXPECT_GT(name->width(), c.width / 3) << c.width;
         name->grab();
-        EXPECT_EQ(name->toolTip(), c.elided ? whole : QString()) << c.width;
+        EXPECT_EQ(name->toolTip(), c.elided ? PlainToolTip(whole) : QString()) << c.width;
         // Elided in the middle: the file name's beginning and the system's end stay.
         const auto* elided = dynamic_cast<const MiddleElidedLabel*>(name);
         ASSERT_NE(elided, nullptr);

@@ -9,6 +9,7 @@
 #include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
 #include "shell/entry/TfrmAdaptador2.h"
+#include "ui/PlainToolTip.h"
 #include "ui/TfrmTop.h"
 #include "ui/WrappedElidedLabel.h"
 
@@ -61,7 +62,7 @@ TEST_F(LongNames, EveryPageOfTheMainWindowStaysOnTheSmallestScreen) {
         ASSERT_NE(caption, nullptr) << level;
         EXPECT_TRUE(caption->ShownText().elided) << level;
         EXPECT_GE(caption->ShownText().lines.size(), 2) << level;
-        EXPECT_EQ(first->btn->toolTip(), first->Caption().toHtmlEscaped()) << level;
+        EXPECT_EQ(first->btn->toolTip(), PlainToolTip(first->Caption())) << level;
         EXPECT_EQ(first->Caption().size(), 200 + (level == levels[2] ? 9 : 0)) << level;
     }
 

@@ -3,8 +3,8 @@
 // one that fits shows whole with no tooltip, also on a button that showed a long one before.
 
 #include "ui/ElidedButtonCaption.h"
-#include "../common/LongNames.h"
-#include "../common/StyleInForce.h"
+#include "tests/common/LongNames.h"
+#include "tests/common/StyleInForce.h"
 #include "ui/VisualStyles.h"
 
 #include <gtest/gtest.h>
