@@ -8,13 +8,13 @@
 #include "ui/ElidedButtonCaption.h"
 #include "ui/MiddleElidedLabel.h"
 #include "ui/ScannerMessageView.h"
+#include "ui/ScreenArea.h"
 #include "ui/ShellPictures.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
@@ -225,7 +225,7 @@ void TfrmAtuadores::showEvent(QShowEvent* event) {
         FHolding = true;
     }
     FormShow();
-    PlaceInArea();
+    PlaceInArea(*this, AvailableAreaFor(*this, AvailableArea));
     FState = State::Starting;
     tmrInicia->start(Timeouts.StartDelayMs);
 }
@@ -255,29 +255,7 @@ void TfrmAtuadores::FormShow() {
     // Never lower than the layout needs for the title strip, the message line, the rows' area
     // (whose scroll bar asks for more than one row under some styles) and the button bar.
     setFixedHeight(std::min(std::max(50 * ParamCount() + 220, minimumSizeHint().height()),
-                            FitArea().height()));
-}
-
-QRect TfrmAtuadores::FitArea() const {
-    if (AvailableArea)
-        return *AvailableArea;
-    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : this;
-    const QScreen* screen = owner->screen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
-}
-
-// Centred on the owner (or on the area without one), then moved inside the area.
-void TfrmAtuadores::PlaceInArea() {
-    const QRect area = FitArea();
-    const QPoint centre =
-        parentWidget() != nullptr ? parentWidget()->window()->geometry().center() : area.center();
-    QRect placed(QPoint(0, 0), size());
-    placed.moveCenter(centre);
-    placed.moveRight(std::min(placed.right(), area.right()));
-    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
-    placed.moveLeft(std::max(placed.left(), area.left()));
-    placed.moveTop(std::max(placed.top(), area.top()));
-    move(placed.topLeft());
+                            AvailableAreaFor(*this, AvailableArea).height()));
 }
 
 // The visible buttons spread over the form's width with equal gaps.

@@ -126,8 +126,6 @@ private:
                  const QString& ComandoAdd);
     void FormShow();
     void PlaceButtons();
-    QRect FitArea() const;
-    void PlaceInArea();
     void StopTimers();
     void tmrIniciaTimer();
     void tmrCloseTimer();

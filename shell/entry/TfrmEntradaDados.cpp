@@ -5,6 +5,7 @@
 #include "data/TextTable.h"
 #include "shell/entry/DataEntryValidator.h"
 #include "shell/entry/ShellEntryResources.h"
+#include "ui/ScreenArea.h"
 #include "ui/WrappedElidedLabel.h"
 
 #include <QFrame>
@@ -12,7 +13,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QScroller>
@@ -216,40 +216,20 @@ void TfrmEntradaDados::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) {
         FormShow();
         FitPrompt();
-        PlaceInArea();
+        PlaceInArea(*this, AvailableAreaFor(*this, AvailableArea));
     }
     QDialog::showEvent(event);
-}
-
-QRect TfrmEntradaDados::FitArea() const {
-    if (AvailableArea)
-        return *AvailableArea;
-    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : this;
-    const QScreen* screen = owner->screen();
-    return screen != nullptr ? screen->availableGeometry() : QRect(QPoint(0, 0), size());
 }
 
 // The keyboard sets the width; the prompt takes the height of its lines, as far as the area
 // allows, and scrolls past that.
 void TfrmEntradaDados::FitPrompt() {
     const int lines = Label1->heightForWidth(PromptArea->width());
-    const int room = std::max(kPromptMinHeight, FitArea().height() - FHeightBesidePrompt);
+    const int room = std::max(kPromptMinHeight, AvailableAreaFor(*this, AvailableArea).height() -
+                                                    FHeightBesidePrompt);
     PromptArea->setFixedHeight(std::clamp(lines, kPromptMinHeight, room));
     setFixedSize(width(), FHeightBesidePrompt + PromptArea->height());
     PromptArea->verticalScrollBar()->setValue(0);
-}
-
-// Centred on the owner (or on the area without one), then moved inside the area.
-void TfrmEntradaDados::PlaceInArea() {
-    const QRect area = FitArea();
-    QRect placed(QPoint(0, 0), size());
-    placed.moveCenter(parentWidget() != nullptr ? parentWidget()->window()->geometry().center()
-                                                : area.center());
-    placed.moveRight(std::min(placed.right(), area.right()));
-    placed.moveBottom(std::min(placed.bottom(), area.bottom()));
-    placed.moveLeft(std::max(placed.left(), area.left()));
-    placed.moveTop(std::max(placed.top(), area.top()));
-    move(placed.topLeft());
 }
 
 void TfrmEntradaDados::FormShow() {

@@ -57,9 +57,7 @@ protected:
 
 private:
     void FormShow();
-    QRect FitArea() const;
     void FitPrompt();
-    void PlaceInArea();
     void SpeedButton1Click();
     void Retranslate();
     QWidget* BuildKeyboard();
