@@ -10,6 +10,7 @@
 #include "search/TfrmDiagStatus.h"
 #include "ui/VisualStyles.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -123,10 +124,10 @@ TEST_F(DiagnosisFixture, DescriptionColumnsOfFixedWidth) {
     }
 }
 
-// The code column of the fault, adjustment and actuator lists holds its header whole: the
-// header's text fits the room the style leaves for a section label at the column's width, in
-// every language and style.
-TEST_F(DiagnosisFixture, CodeColumnsHoldTheirHeader) {
+// In every language and style: the code column of the fault, adjustment and actuator lists holds
+// its header whole (the header's text fits the room the style leaves for a section label at the
+// column's width), and each button shows its caption whole.
+TEST_F(DiagnosisFixture, CodeHeadersAndButtonCaptionsShowWhole) {
     timeouts.InitDelayMs = 600000;
     for (const StyleColours& c : kStyleColours) {
         for (const int language : {idPortugues, idEspanhol, idIngles}) {
@@ -149,6 +150,16 @@ TEST_F(DiagnosisFixture, CodeColumnsHoldTheirHeader) {
                     << list->objectName().toStdString() << ": " << option.text.toStdString()
                     << " in a column of " << list->columnWidth(0);
             }
+            int captions = 0;
+            for (const QAbstractButton* button : screen->findChildren<QAbstractButton*>()) {
+                if (button->text().isEmpty() || button->isHidden())
+                    continue;
+                ++captions;
+                EXPECT_LE(button->sizeHint().width(), button->width())
+                    << button->objectName().toStdString() << ": " << button->text().toStdString();
+            }
+            // Faults read, cleared and printed, the live data, an adjustment, an actuator test.
+            EXPECT_EQ(captions, 6);
             screen.reset();
         }
     }
