@@ -8,6 +8,7 @@
 #include "data/TextTable.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
+#include "recorder/io/LineSettle.h"
 #include "shell/NavigationRules.h"
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
@@ -104,6 +105,8 @@ TfrmMotrix3::~TfrmMotrix3() {
     qApp->removeEventFilter(this);
     StopServerTraffic();
     StopWorkers();
+    // After a transfer ended early the line settles on a timer that reads the link.
+    StopLineSettle();
     // Gone before the link and the settings it works on.
     delete FDetection;
     FDetection = nullptr;

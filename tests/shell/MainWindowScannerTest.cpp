@@ -11,6 +11,7 @@
 #include "diagnosis/TfrmDiag.h"
 #include "link/ScannerHold.h"
 #include "link/TSerial.h"
+#include "recorder/io/LineSettle.h"
 #include "recorder/io/RecorderTexts.h"
 #include "shell/TerminationRequest.h"
 #include "shell/TfrmAdaptador.h"
@@ -369,6 +370,10 @@ TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecordi
         QDir(home.filePath(QStringLiteral("VLM"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(ScannerHas(sim::kLogFileName));
     EXPECT_TRUE(ScannerHas(sim::kConfigFileName));
+    // The rest of the file still comes; the line's settling ends with the window, before its link.
+    EXPECT_TRUE(LineSettling());
+    window.reset();
+    EXPECT_FALSE(LineSettling());
 }
 
 // Counts the panel's pixels that are clearly red and clearly green.
