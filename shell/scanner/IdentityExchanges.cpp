@@ -2,6 +2,7 @@
 
 #include "link/FrameCommands.h"
 #include "link/FrameFormat.h"
+#include "link/TBufferCom.h"
 #include "link/TFrame.h"
 #include "link/TSerial.h"
 #include "recorder/io/RecorderExchange.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -23,11 +23,22 @@ bool Stopped(TSerial& serial, const std::atomic<bool>& cancel) {
     return cancel.load() || !serial.Connected();
 }
 
-void Pause(TSerial& serial, int ms, const std::atomic<bool>& cancel) {
-    QElapsedTimer t;
-    t.start();
-    for (qint64 left = ms; left > 0 && !Stopped(serial, cancel); left = ms - t.elapsed())
-        std::this_thread::sleep_for(std::chrono::milliseconds(std::min<qint64>(left, kSliceMs)));
+// A scanner whose file transfer was cut short (the program ended in the middle of a download)
+// goes on sending the rest of the file for as long as that takes at the line's rate: what arrives
+// is discarded until nothing has come for quietMs, or limitMs have passed.
+void AwaitQuietLine(TSerial& serial, int quietMs, int limitMs, const std::atomic<bool>& cancel) {
+    TBufferCom discard(4096);
+    QElapsedTimer since;
+    QElapsedTimer quiet;
+    since.start();
+    quiet.start();
+    while (!Stopped(serial, cancel)) {
+        const qint64 left = std::min(quietMs - quiet.elapsed(), limitMs - since.elapsed());
+        if (left <= 0)
+            return;
+        if (serial.ReadEx(discard, static_cast<int>(std::min<qint64>(left, kSliceMs))) > 0)
+            quiet.restart();
+    }
 }
 
 bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
@@ -50,14 +61,15 @@ bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
 
 } // namespace
 
-ScannerIdentity ReadScannerIdentity(TSerial& serial, int settleMs, int answerMs,
+ScannerIdentity ReadScannerIdentity(TSerial& serial, const IdentityTimes& times,
                                     const std::atomic<bool>& cancel) {
+    const int answerMs = times.answerMs;
     ScannerIdentity id;
     // Its answer tables are large for a thread's stack.
     const auto owned = std::make_unique<TFrame>();
     TFrame& frame = *owned;
     frame.SetValidaFrame(true);
-    Pause(serial, settleMs, cancel);
+    AwaitQuietLine(serial, times.settleMs, times.settleLimitMs, cancel);
     serial.Purge();
     serial.Purge();
     // The reset's acknowledgement is not needed; the serial number and identity answers are.

@@ -22,10 +22,16 @@ struct ScannerIdentity {
     std::int32_t empresa = 0;
 };
 
-// Waits settleMs, discards pending input twice and makes the three exchanges, each answer awaited
-// up to answerMs. Safe on any thread; ends early, with what arrived so far, when cancel is set or
-// the port closes.
-ScannerIdentity ReadScannerIdentity(TSerial& serial, int settleMs, int answerMs,
+struct IdentityTimes {
+    int settleMs = 0;      // the line quiet this long before the first request
+    int settleLimitMs = 0; // but waited on no longer than this
+    int answerMs = 0;      // each answer
+};
+
+// Waits until the line has been quiet for settleMs (at most settleLimitMs), discarding what
+// arrives, discards pending input twice and makes the three exchanges. Safe on any thread; ends
+// early, with what arrived so far, when cancel is set or the port closes.
+ScannerIdentity ReadScannerIdentity(TSerial& serial, const IdentityTimes& times,
                                     const std::atomic<bool>& cancel);
 
 // Copies the fields of the answers that arrived into frame; the others keep their values.

@@ -139,8 +139,9 @@ bool ScannerDetection::LeZentiq() {
     ScannerHold::Take();
     FHolding = true;
     FCancel.store(false);
-    FWorker = std::thread([this, settleMs = Timeouts.SettleMs, answerMs = Timeouts.AnswerMs] {
-        const ScannerIdentity identity = ReadScannerIdentity(FSerial, settleMs, answerMs, FCancel);
+    const IdentityTimes times{Timeouts.SettleMs, Timeouts.SettleLimitMs, Timeouts.AnswerMs};
+    FWorker = std::thread([this, times] {
+        const ScannerIdentity identity = ReadScannerIdentity(FSerial, times, FCancel);
         QMetaObject::invokeMethod(
             this, [this, identity] { Finish(identity); }, Qt::QueuedConnection);
     });

@@ -255,6 +255,28 @@ TEST_F(IdentificationTest, UnansweredIdentificationIsReportedAndSearchedAgain) {
     }
 }
 
+// The program ended in the middle of a download and starts again at once: the scanner is still
+// sending the rest of the file when the port opens. The line is let go quiet first, and the
+// scanner is then identified with nothing said.
+TEST_F(IdentificationTest, ScannerStillSendingTheRestOfAFileIsIdentifiedOnceTheLineIsQuiet) {
+    detection->Timeouts.SettleMs = 1000;
+    detection->Timeouts.AnswerMs = 500;
+    detection->Timeouts.NoAnswerRetries = 0;
+    sim::Scenario scenario = Scanner(4242, 0);
+    scenario.paced = true;
+    sim::ScannerSimulator& s = AddScanner(scenario);
+    // Three seconds at the line's rate: longer than the quiet wait and three unanswered requests.
+    detection->ListPorts = [this, &s] {
+        s.SendGarbage(rectest::Pattern(17280, 0x5A));
+        return ports;
+    };
+    detection->USBIn();
+    ASSERT_TRUE(Identified());
+    EXPECT_EQ(Reloaded().nrSerie(), 4242);
+    EXPECT_EQ(downloads, 1);
+    EXPECT_FALSE(notices.contains(RecorderText("SCN_NO_ANSWER")));
+}
+
 TEST_F(IdentificationTest, OnlyTheFirstPortIsTried) {
     AddScanner(Scanner(111, 0));
     const sim::ScannerSimulator& second = AddScanner(Scanner(222, 0));
