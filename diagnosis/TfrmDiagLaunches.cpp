@@ -5,6 +5,7 @@
 #include "actuators/TfrmAtuadores.h"
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
+#include "data/TitleWithUnit.h"
 #include "diagnosis/CatalogueQuery.h"
 #include "link/TKeepAlive.h"
 #include "live/TfrmContinuo.h"
@@ -182,8 +183,7 @@ void TfrmDiag::LaunchTest(bool atuador) {
                            "codigo_ajuste = ? and idioma = ?");
     while (code && params.next())
         screen.AddParam(Integer(params, "codigo_parametro"),
-                        Trimmed(params, "titulo") + QStringLiteral(" (") +
-                            Trimmed(params, "unidade") + QLatin1Char(')'));
+                        TitleWithUnit(Trimmed(params, "titulo"), Trimmed(params, "unidade")));
     if (!error.isEmpty()) {
         MessageDlgEx(Text("IDS_0"), Text("ERRO_CATALOGO") + error, mtError, {Text("IDS_2")}, 1, 1);
         return;

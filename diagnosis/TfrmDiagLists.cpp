@@ -6,6 +6,7 @@
 #include "data/MessageDlg.h"
 #include "data/TDM.h"
 #include "data/TDiagFLX.h"
+#include "data/TitleWithUnit.h"
 #include "diagnosis/CatalogueQuery.h"
 #include "link/TFrame.h"
 #include "ui/ShellPictures.h"
@@ -168,10 +169,8 @@ bool TfrmDiag::LoadParamList(QTreeWidget* list, const QString& view, int grupo, 
     QList<QTreeWidgetItem*> rows;
     const QString unitColumn = Text("IDS_5");
     while (q.next()) {
-        QString text = q.value(QStringLiteral("titulo")).toString().trimmed();
-        const QString unit = q.value(unitColumn).toString().trimmed();
-        if (!unit.isEmpty())
-            text += QStringLiteral(" (") + unit + QLatin1Char(')');
+        const QString text = TitleWithUnit(q.value(QStringLiteral("titulo")).toString(),
+                                           q.value(unitColumn).toString());
         auto* item =
             new QTreeWidgetItem({q.value(QStringLiteral("codigo")).toString().trimmed(), text});
         item->setCheckState(1, Qt::Unchecked);

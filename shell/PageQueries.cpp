@@ -1,5 +1,6 @@
 #include "shell/PageQueries.h"
 
+#include "data/TitleWithUnit.h"
 #include "shell/CatalogueQueries.h"
 #include "shell/NavigationRules.h"
 
@@ -34,8 +35,8 @@ bool ReadParametros(const QSqlDatabase& db, const QString& sql, int idioma, int 
             Code16(q.value(QStringLiteral("codigo")).toLongLong(), "parameter code");
         if (!codigo)
             continue;
-        out.append({*codigo, ParametroDescricao(q.value(QStringLiteral("titulo")).toString(),
-                                                q.value(QStringLiteral("unidade")).toString())});
+        out.append({*codigo, TitleWithUnit(q.value(QStringLiteral("titulo")).toString(),
+                                           q.value(QStringLiteral("unidade")).toString())});
     }
     return true;
 }
@@ -53,14 +54,6 @@ bool ReadTitulos(const QSqlDatabase& db, const QString& sql, int idioma, int gru
 const QString kParamVg = QStringLiteral("select * from param_vg where idioma = ? and grupo = ?");
 
 } // namespace
-
-QString ParametroDescricao(const QString& titulo, const QString& unidade) {
-    const QString unit = unidade.trimmed();
-    QString text = titulo.trimmed();
-    if (!unit.isEmpty())
-        text += QStringLiteral(" (") + unit + QLatin1Char(')');
-    return text;
-}
 
 QList<AdaptadorInfo> SelectAdapterTiles(const QList<AdaptadorCandidato>& rows) {
     QList<AdaptadorInfo> tiles;

@@ -56,9 +56,6 @@ struct FalhaEncontrada {
 
 inline constexpr int kMaxTitulosFalhas = 101;
 
-// Title with its unit in parentheses when it has one.
-QString ParametroDescricao(const QString& titulo, const QString& unidade);
-
 // The adapter rows that get a tile: a row is skipped when its programming string equals the
 // last one shown (so an empty first one is skipped too) or when its code is not in the catalogue.
 QList<AdaptadorInfo> SelectAdapterTiles(const QList<AdaptadorCandidato>& rows);

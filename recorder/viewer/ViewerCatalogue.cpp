@@ -1,5 +1,7 @@
 #include "recorder/viewer/ViewerCatalogue.h"
 
+#include "data/TitleWithUnit.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -28,14 +30,6 @@ bool Run(QSqlQuery& q, const QString& sql, std::initializer_list<QVariant> value
         return false;
     }
     return true;
-}
-
-QString TitleWithUnit(const QString& titulo, const QString& unidade) {
-    QString title = titulo.trimmed();
-    const QString unit = unidade.trimmed();
-    if (!unit.isEmpty())
-        title += QStringLiteral(" (") + unit + QLatin1Char(')');
-    return title;
 }
 
 } // namespace

@@ -101,7 +101,7 @@ TEST_F(ActuatorLaunch, AdjustmentInTheScreensLanguageWithAnEmptyUnit) {
         EXPECT_EQ(a.FEntradaDados, 2);
         EXPECT_EQ(a.FIniciaAtuandoAjustando, 0);
         ASSERT_EQ(a.ParamCount(), 1);
-        EXPECT_EQ(a.PIDS[0].titulo, QStringLiteral("Inyector 1 ()"));
+        EXPECT_EQ(a.PIDS[0].titulo, QStringLiteral("Inyector 1"));
     });
     screen->btnAjustes->click();
     EXPECT_TRUE(shown) << Said();

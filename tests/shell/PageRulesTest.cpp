@@ -1,3 +1,4 @@
+#include "data/TitleWithUnit.h"
 #include "shell/InfoFrames.h"
 #include "shell/PageQueries.h"
 
@@ -57,7 +58,7 @@ TEST(PageRules, CodesMustFitSixteenBits) {
         EXPECT_EQ(Code16(value, "test").has_value(), fits) << value;
 }
 
-TEST(PageRules, ParameterDescriptionShowsUnitOnlyWhenPresent) {
+TEST(PageRules, TitleShowsItsUnitOnlyWhenPresent) {
     struct Case {
         const char *titulo, *unidade, *expected;
     } cases[] = {
@@ -66,7 +67,7 @@ TEST(PageRules, ParameterDescriptionShowsUnitOnlyWhenPresent) {
         {"Estado", "", "Estado"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ParametroDescricao(QString::fromUtf8(c.titulo), QString::fromUtf8(c.unidade)),
+        EXPECT_EQ(TitleWithUnit(QString::fromUtf8(c.titulo), QString::fromUtf8(c.unidade)),
                   QString::fromUtf8(c.expected));
 }
 
