@@ -4,6 +4,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStringList>
 #include <QVariant>
 
 #include <initializer_list>
@@ -80,9 +81,16 @@ bool QueryRecordingVehicle(const QSqlDatabase& catalogue, int codigo_modelo, int
 }
 
 QString VehicleCaption(const RecordingVehicle& vehicle) {
+    QStringList known;
+    for (const QString& name : {vehicle.nome_montadora, vehicle.nome_grupo_modelos,
+                                vehicle.nome_modelo, vehicle.nome_sistema}) {
+        if (const QString trimmed = name.trimmed(); !trimmed.isEmpty())
+            known.push_back(trimmed);
+    }
+    if (known.isEmpty())
+        return {};
     const QString sep = QStringLiteral(" / ");
-    return sep + vehicle.nome_montadora + sep + vehicle.nome_grupo_modelos + sep +
-           vehicle.nome_modelo + sep + vehicle.nome_sistema;
+    return sep + known.join(sep);
 }
 
 bool ParameterCatalogue::Load(const QSqlDatabase& catalogue, int codigo_grupo_visualgraph,

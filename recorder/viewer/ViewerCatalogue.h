@@ -28,7 +28,9 @@ struct RecordingVehicle {
 bool QueryRecordingVehicle(const QSqlDatabase& catalogue, int codigo_modelo, int codigo_sistema,
                            RecordingVehicle* vehicle, QString* error);
 
-// " / make / group / model / system", what the viewer appends to its name label.
+// " / make / group / model / system", what the viewer appends to its name label (which holds the
+// recording's file name: plate and date). Names the catalogue lacks are left out, separators
+// included; with none the caption is empty.
 QString VehicleCaption(const RecordingVehicle& vehicle);
 
 struct ParameterInfo {

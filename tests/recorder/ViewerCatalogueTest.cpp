@@ -181,6 +181,11 @@ TEST(ViewerCatalogue, VehicleOfADemoRecording) {
     EXPECT_EQ(v.nome_modelo, QStringLiteral("Onix 1.0 Flex"));
     EXPECT_TRUE(v.nome_sistema.isEmpty());
     EXPECT_EQ(v.codigo_grupo_falhas, 0);
+    EXPECT_EQ(VehicleCaption(v), QStringLiteral(" / Chevrolet / Onix / Onix 1.0 Flex"));
+
+    // A model the catalogue does not have: no names, and no bare separators.
+    ASSERT_TRUE(QueryRecordingVehicle(dm.Database(), 99999, 101, &v, &error));
+    EXPECT_EQ(VehicleCaption(v), QString());
 
     dm.Close();
     EXPECT_FALSE(QueryRecordingVehicle(dm.Database(), 101, 101, &v, &error));
