@@ -1,11 +1,11 @@
 #include "actuators/TfrmAtuadores.h"
 
 #include "data/TDiagFLX.h"
+#include "data/ui_text/ElidedButtonCaption.h"
 #include "link/FrameCommands.h"
 #include "link/ScannerHold.h"
 #include "link/TSerial.h"
 #include "ui/BackBar.h"
-#include "ui/ElidedButtonCaption.h"
 #include "ui/MiddleElidedLabel.h"
 #include "ui/ScannerMessageView.h"
 #include "ui/ScreenArea.h"

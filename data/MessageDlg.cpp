@@ -2,7 +2,7 @@
 
 #include "data/MessageLayout.h"
 #include "data/ResourceHelpers.h"
-#include "ui/ElidedButtonCaption.h"
+#include "data/ui_text/ElidedButtonCaption.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

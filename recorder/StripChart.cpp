@@ -1,8 +1,8 @@
 #include "recorder/StripChart.h"
 
+#include "data/ui_text/PlainToolTip.h"
 #include "recorder/ElidedTitle.h"
 #include "recorder/EnvelopeGraph.h"
-#include "ui/PlainToolTip.h"
 
 #include <QHelpEvent>
 #include <QToolTip>

@@ -1,6 +1,6 @@
 #include "shell/MenuTiles.h"
 
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "ui/ShellPictures.h"
 #include "ui/WrappedElidedLabel.h"
 

@@ -1,11 +1,11 @@
 #include "shell/TparametroFrame.h"
 
 #include "data/TextTable.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "shell/NavigationRules.h"
 #include "shell/PageWidgets.h"
 #include "shell/ScreenTexts.h"
 #include "ui/CheckColumnDelegate.h"
-#include "ui/PlainToolTip.h"
 #include "ui/VisualStyles.h"
 
 #include <QApplication>

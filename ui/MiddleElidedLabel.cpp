@@ -1,6 +1,6 @@
 #include "ui/MiddleElidedLabel.h"
 
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 
 #include <QPainter>
 #include <QStyle>

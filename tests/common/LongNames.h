@@ -10,8 +10,8 @@
 // space.
 
 #include "data/TDM.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "motrix3_demo.h"
-#include "ui/PlainToolTip.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "data/MessageLayout.h"
 #include "data/ResourceHelpers.h"
 #include "data/ScriptedDialogPresenter.h"
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 
 #include "motrix3_version.h"
 

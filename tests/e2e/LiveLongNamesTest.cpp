@@ -5,7 +5,7 @@
 #include "LiveTestSupport.h"
 
 #include "../common/LongNames.h"
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -5,7 +5,7 @@
 #include "SearchTestSupport.h"
 
 #include "../common/LongNames.h"
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "ui/TfrmTop.h"
 
 #include <QLabel>

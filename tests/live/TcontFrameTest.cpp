@@ -1,7 +1,7 @@
 #include "live/TcontFrame.h"
 
 #include "data/ResourceHelpers.h"
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "ui/ShellPictures.h"
 #include "ui/VisualStyles.h"
 #include "ui/WrappedElidedLabel.h"

@@ -6,12 +6,12 @@
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDM.h"
 #include "data/TDiagFLX.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "link/TFrame.h"
 #include "recorder/TgraficoFrame.h"
 #include "recorder/viewer/TfrmGraficosVLM.h"
 #include "tools/recgen/RecordingGenerator.h"
 #include "ui/MiddleElidedLabel.h"
-#include "ui/PlainToolTip.h"
 #include "ui/VisualStyles.h"
 
 #include "../common/LongNames.h"

@@ -5,11 +5,11 @@
 
 #include "../common/LongNames.h"
 #include "data/TDM.h"
+#include "data/ui_text/PlainToolTip.h"
 #include "shell/NavigationRules.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TfrmLocalizacao.h"
 #include "shell/entry/TfrmAdaptador2.h"
-#include "ui/PlainToolTip.h"
 #include "ui/TfrmTop.h"
 #include "ui/WrappedElidedLabel.h"
 

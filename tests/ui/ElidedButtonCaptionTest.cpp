@@ -2,7 +2,7 @@
 // style: one too long keeps its start inside the button, with the whole caption as the tooltip;
 // one that fits shows whole with no tooltip, also on a button that showed a long one before.
 
-#include "ui/ElidedButtonCaption.h"
+#include "data/ui_text/ElidedButtonCaption.h"
 #include "tests/common/LongNames.h"
 #include "tests/common/StyleInForce.h"
 #include "ui/VisualStyles.h"

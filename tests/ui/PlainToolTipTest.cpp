@@ -1,7 +1,7 @@
 // Outside text in a tooltip shows as it is, wrapped inside the smallest screen: Qt would take
 // markup-like text for rich text and keep a long word on one line past the screen's edge.
 
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "ui/ElidedButtonCaption.h"
+#include "data/ui_text/ElidedButtonCaption.h"
 
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 
 #include <QPushButton>
 #include <QString>

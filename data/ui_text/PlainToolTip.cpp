@@ -1,4 +1,4 @@
-#include "ui/PlainToolTip.h"
+#include "data/ui_text/PlainToolTip.h"
 
 #include <QFontMetrics>
 #include <QTextLayout>
