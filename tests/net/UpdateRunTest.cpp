@@ -782,6 +782,14 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
                                       QByteArray::number(size - 1) + " free"));
             EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), oldCatalogue);
             EXPECT_EQ(server.Count(kFolder + QStringLiteral("catalogo.db")), 0);
+            // Whole KiB: what is needed rounded up, what is free rounded down.
+            const QByteArray db = Target(QStringLiteral("db")).toUtf8();
+            const QByteArray needed = QByteArray::number((size + 1023) / 1024);
+            const QByteArray free = QByteArray::number((size - 1) / 1024);
+            ExpectCauseSaid("Não há espaço livre suficiente em " + db + ": são necessários " +
+                                needed + " KB e há " + free + " KB livres.",
+                            "No hay suficiente espacio libre en " + db + ": se necesitan " +
+                                needed + " KB y hay " + free + " KB libres.");
         } else {
             EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), newCatalogue);
         }
