@@ -1,5 +1,7 @@
 #include "net/BoundedFetch.h"
 
+#include "net/UpdateLog.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,16 +13,71 @@ bool IsSuccess(const QNetworkReply& reply) {
     return status >= 200 && status < 300;
 }
 
+FailureReason StatusFailure(int status) {
+    return {ReasonKind::HttpStatus,
+            QStringLiteral("HTTP status %1").arg(status),
+            {QString::number(status)}};
+}
+
+// The network library's error in the program's words, its own words after them. Some of its
+// texts end in ": " with nothing after it.
+FailureReason NetworkFailure(const QNetworkReply& reply) {
+    QString words = reply.errorString().trimmed();
+    if (words.endsWith(QLatin1Char(':')))
+        words.chop(1);
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed();
+    ReasonKind kind = ReasonKind::NetworkError;
+    QString what;
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        kind = ReasonKind::ConnectionRefused;
+        what = QStringLiteral("connection refused");
+        break;
+    case QNetworkReply::HostNotFoundError:
+        kind = ReasonKind::HostNotFound;
+        what = QStringLiteral("server not found");
+        break;
+    case QNetworkReply::RemoteHostClosedError:
+        kind = ReasonKind::ConnectionClosed;
+        what = QStringLiteral("connection closed by the server before the whole answer came");
+        break;
+    case QNetworkReply::SslHandshakeFailedError:
+        kind = ReasonKind::SecureConnection;
+        what = QStringLiteral("secure connection failed");
+        break;
+    case QNetworkReply::UnknownContentError:
+        if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
+            kind = ReasonKind::NotUnpacked;
+            what = QStringLiteral("the answer's content, encoded as %1, could not be unpacked")
+                       .arg(QString::fromLatin1(encoding));
+            break;
+        }
+        [[fallthrough]];
+    default:
+        what = QStringLiteral("network error %1").arg(static_cast<int>(reply.error()));
+        break;
+    }
+    if (!words.isEmpty())
+        what += QStringLiteral(" (") + words + QLatin1Char(')');
+    return {kind, ServerTextForLog(what), {}};
+}
+
 } // namespace
 
 BoundedFetch::BoundedFetch(QNetworkAccessManager& manager, QObject* parent)
     : QObject(parent), FManager(manager) {
     FConnect.setSingleShot(true);
     FDeadline.setSingleShot(true);
-    connect(&FConnect, &QTimer::timeout, this,
-            [this] { Fail(QStringLiteral("no connection within %1 ms").arg(FBounds.connectMs)); });
-    connect(&FDeadline, &QTimer::timeout, this,
-            [this] { Fail(QStringLiteral("not complete within %1 ms").arg(FBounds.totalMs)); });
+    connect(&FConnect, &QTimer::timeout, this, [this] {
+        Fail({ReasonKind::NoConnection,
+              QStringLiteral("no connection within %1 ms").arg(FBounds.connectMs),
+              {QString::number(FBounds.connectMs)}});
+    });
+    connect(&FDeadline, &QTimer::timeout, this, [this] {
+        Fail({ReasonKind::NotComplete,
+              QStringLiteral("answer not complete within %1 ms").arg(FBounds.totalMs),
+              {QString::number(FBounds.totalMs)}});
+    });
     connect(&FWindow, &QTimer::timeout, this, &BoundedFetch::WindowEnded);
 }
 
@@ -33,7 +90,7 @@ void BoundedFetch::Get(const QUrl& url, const FetchBounds& bounds) {
     FBounds = bounds;
     FBody.clear();
     FReceived = 0;
-    FError.clear();
+    FError = {};
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::SameOriginRedirectPolicy);
@@ -76,14 +133,16 @@ void BoundedFetch::MetaData() {
     if (status >= 300 && status < 400)
         return;
     if (!IsSuccess(*FReply)) {
-        Fail(QStringLiteral("HTTP status %1").arg(status));
+        Fail(StatusFailure(status));
         return;
     }
     const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() > FBounds.capBytes)
-        Fail(QStringLiteral("%1 bytes announced, more than %2")
-                 .arg(length.toLongLong())
-                 .arg(FBounds.capBytes));
+        Fail({ReasonKind::AnnouncedTooLarge,
+              QStringLiteral("%1 bytes announced, more than %2")
+                  .arg(length.toLongLong())
+                  .arg(FBounds.capBytes),
+              {QString::number(length.toLongLong()), QString::number(FBounds.capBytes)}});
 }
 
 void BoundedFetch::Read() {
@@ -92,12 +151,14 @@ void BoundedFetch::Read() {
     const QByteArray chunk = FReply->readAll();
     FReceived += chunk.size();
     if (FReceived > FBounds.capBytes) {
-        Fail(QStringLiteral("more than %1 bytes received").arg(FBounds.capBytes));
+        Fail({ReasonKind::ReceivedTooLarge,
+              QStringLiteral("more than %1 bytes received").arg(FBounds.capBytes),
+              {QString::number(FBounds.capBytes)}});
         return;
     }
     if (sink) {
         if (!sink(chunk)) {
-            Fail(QStringLiteral("the bytes received could not be stored"));
+            Fail({ReasonKind::NotStored, QStringLiteral("the bytes received could not be stored")});
             return;
         }
     } else {
@@ -112,16 +173,17 @@ void BoundedFetch::Done() {
     // Requests aborted here are disconnected first: a cancelled one ran out of its inactivity
     // bound.
     if (FReply->error() == QNetworkReply::OperationCanceledError) {
-        Fail(QStringLiteral("no byte for %1 ms").arg(FBounds.inactivityMs));
+        Fail({ReasonKind::NoBytes,
+              QStringLiteral("no byte for %1 ms").arg(FBounds.inactivityMs),
+              {QString::number(FBounds.inactivityMs)}});
         return;
     }
     if (FReply->error() != QNetworkReply::NoError) {
-        Fail(FReply->errorString());
+        Fail(NetworkFailure(*FReply));
         return;
     }
     if (!IsSuccess(*FReply)) {
-        Fail(QStringLiteral("HTTP status %1")
-                 .arg(FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
+        Fail(StatusFailure(FReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()));
         return;
     }
     Read();
@@ -131,15 +193,17 @@ void BoundedFetch::Done() {
 
 void BoundedFetch::WindowEnded() {
     if (FReceived - FWindowStart < FBounds.windowMinBytes) {
-        Fail(QStringLiteral("fewer than %1 bytes in %2 ms")
-                 .arg(FBounds.windowMinBytes)
-                 .arg(FBounds.windowMs));
+        Fail({ReasonKind::TooSlow,
+              QStringLiteral("fewer than %1 bytes in %2 ms")
+                  .arg(FBounds.windowMinBytes)
+                  .arg(FBounds.windowMs),
+              {QString::number(FBounds.windowMinBytes), QString::number(FBounds.windowMs)}});
         return;
     }
     FWindowStart = FReceived;
 }
 
-void BoundedFetch::Fail(const QString& why) {
+void BoundedFetch::Fail(const FailureReason& why) {
     if (FReply.isNull())
         return;
     FError = why;

@@ -4,6 +4,7 @@
 // answer. Redirects stay on the same origin. Anything but a complete 2xx answer within the
 // bounds is a failure; nothing is ever reported to the user from here.
 
+#include "net/FailureReason.h"
 #include "net/NetTimeouts.h"
 
 #include <QByteArray>
@@ -37,8 +38,8 @@ public:
 
     QByteArray Body() const { return FBody; }
     qint64 Received() const { return FReceived; }
-    // Why the last request failed, in English; it may hold text from the server.
-    QString Error() const { return FError; }
+    // Why the last request failed.
+    const FailureReason& Error() const { return FError; }
 
 Q_SIGNALS:
     // Once per Get unless aborted. A receiver must not delete this object inside the signal.
@@ -50,7 +51,7 @@ private:
     void Read();
     void Done();
     void WindowEnded();
-    void Fail(const QString& why);
+    void Fail(const FailureReason& why);
     void End(bool ok);
 
     QNetworkAccessManager& FManager;
@@ -62,5 +63,5 @@ private:
     qint64 FWindowStart = 0;
     QByteArray FBody;
     qint64 FReceived = 0;
-    QString FError;
+    FailureReason FError;
 };

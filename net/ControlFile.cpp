@@ -11,12 +11,14 @@
 
 namespace {
 
-std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlUrl, QString* why) {
+std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlUrl,
+                                       FailureReason* why) {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     static const QRegularExpression hex(QStringLiteral("^[0-9a-fA-F]{64}$"));
     const QStringList fields = line.split(blanks, Qt::SkipEmptyParts);
     if (fields.size() != 4) {
-        *why = QStringLiteral("a file line needs target, size, hash and source");
+        *why = {ReasonKind::LineIncomplete,
+                QStringLiteral("a file line needs target, size, hash and source")};
         return std::nullopt;
     }
     ControlEntry entry;
@@ -30,7 +32,8 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
         entry.folder = UpdateFolder::Adaptadores;
         entry.name = target.mid(pictures.size());
     } else {
-        *why = QStringLiteral("unknown target ") + ServerTextForLog(target);
+        *why = {ReasonKind::UnknownFolder,
+                QStringLiteral("unknown target ") + ServerTextForLog(target)};
         return std::nullopt;
     }
     // Only files whose content can be checked before they replace anything.
@@ -40,7 +43,8 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     // A name with nothing before its extension, or a hidden one, would be a file nobody reads.
     const bool visible = !entry.name.startsWith(QLatin1Char('.'));
     if (!IsBareFileName(entry.name) || !known || !visible) {
-        *why = QStringLiteral("target not allowed: ") + ServerTextForLog(target);
+        *why = {ReasonKind::TargetNotAllowed,
+                QStringLiteral("target not allowed: ") + ServerTextForLog(target)};
         return std::nullopt;
     }
     bool sized = false;
@@ -48,11 +52,11 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     const qint64 limit =
         entry.folder == UpdateFolder::Adaptadores ? kMaxPictureSize : kMaxUpdateFileSize;
     if (!sized || entry.size < 1 || entry.size > limit) {
-        *why = QStringLiteral("bad size for ") + ServerTextForLog(target);
+        *why = {ReasonKind::BadSize, QStringLiteral("bad size for ") + ServerTextForLog(target)};
         return std::nullopt;
     }
     if (!hex.match(fields[2]).hasMatch()) {
-        *why = QStringLiteral("bad SHA-256 for ") + ServerTextForLog(target);
+        *why = {ReasonKind::BadHash, QStringLiteral("bad SHA-256 for ") + ServerTextForLog(target)};
         return std::nullopt;
     }
     entry.sha256 = fields[2].toLower().toLatin1();
@@ -60,7 +64,8 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     entry.source = controlUrl.resolved(source);
     if (!source.isValid() || !SameOrigin(entry.source, controlUrl) ||
         !entry.source.userInfo().isEmpty()) {
-        *why = QStringLiteral("source not on the update server: ") + ServerTextForLog(fields[3]);
+        *why = {ReasonKind::ForeignSource,
+                QStringLiteral("source not on the update server: ") + ServerTextForLog(fields[3])};
         return std::nullopt;
     }
     return entry;
@@ -69,13 +74,13 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
 } // namespace
 
 std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& controlUrl,
-                                            QString* why) {
-    QString ignored;
-    QString& reason = why != nullptr ? *why : ignored;
+                                            FailureReason* why) {
+    FailureReason ignored;
+    FailureReason& reason = why != nullptr ? *why : ignored;
     ControlFile file;
     const auto newVersion = NewVersionText(text);
     if (!newVersion || !VersionNumber(*newVersion)) {
-        reason = QStringLiteral("no valid newversion");
+        reason = {ReasonKind::NoVersion, QStringLiteral("no valid newversion")};
         return std::nullopt;
     }
     file.newVersion = newVersion->trimmed();
@@ -89,7 +94,7 @@ std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& 
         if (line.startsWith(program)) {
             file.programVersion = line.mid(program.size()).trimmed();
             if (!VersionNumber(file.programVersion)) {
-                reason = QStringLiteral("bad program version");
+                reason = {ReasonKind::BadProgramVersion, QStringLiteral("bad program version")};
                 return std::nullopt;
             }
         } else if (line.startsWith(fileKey)) {
@@ -97,7 +102,8 @@ std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& 
             if (!entry)
                 return std::nullopt;
             if (!targets.insert(RelativePath(*entry)).second) {
-                reason = QStringLiteral("target named twice: ") + RelativePath(*entry);
+                reason = {ReasonKind::NamedTwice,
+                          QStringLiteral("target named twice: ") + RelativePath(*entry)};
                 return std::nullopt;
             }
             file.entries.push_back(std::move(*entry));

@@ -10,6 +10,8 @@
 // Lines end in CR, LF or CR LF. Other lines are ignored. A single bad "file=" line refuses the
 // whole update.
 
+#include "net/FailureReason.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -36,10 +38,9 @@ struct ControlFile {
 inline constexpr qint64 kMaxUpdateFileSize = 2LL * 1024 * 1024 * 1024;
 inline constexpr qint64 kMaxPictureSize = 16LL * 1024 * 1024;
 
-// nullopt and why (in English, for the log, the server's text in it made safe) when the file is
-// refused.
+// nullopt and why when the file is refused.
 std::optional<ControlFile> ParseControlFile(const QByteArray& text, const QUrl& controlUrl,
-                                            QString* why = nullptr);
+                                            FailureReason* why = nullptr);
 
 // The folder below the data folder ("db", "adaptadores").
 QString FolderName(UpdateFolder folder);

@@ -1,5 +1,7 @@
 #include "net/StagedFileCheck.h"
 
+#include "net/UpdateLog.h"
+
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -90,37 +92,55 @@ std::map<QString, Columns> SchemaColumns() {
 // Header bytes 18 and 19 (write and read format) other than 1 and 1 mean WAL mode to SQLite, or
 // a format it may not read: a read-only open would then write side files beside the installed
 // catalogue. False and why for such a file.
-bool RollbackFormat(const QString& path, QString* why) {
+bool RollbackFormat(const QString& path, FailureReason* why) {
     QFile file(path);
     const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
     if (header.size() < 20) {
-        *why = QStringLiteral("no database header");
+        *why = {ReasonKind::NoDatabaseHeader,
+                QStringLiteral("no database header: %1 bytes").arg(header.size())};
         return false;
     }
     if (header[18] != 1 || header[19] != 1) {
-        *why = QStringLiteral("file format versions %1/%2, not 1/1")
-                   .arg(static_cast<uchar>(header[18]))
-                   .arg(static_cast<uchar>(header[19]));
+        const QString write = QString::number(static_cast<uchar>(header[18]));
+        const QString read = QString::number(static_cast<uchar>(header[19]));
+        *why = {ReasonKind::CatalogueFormat,
+                QStringLiteral("file format versions %1/%2, not 1/1").arg(write, read),
+                {write, read}};
         return false;
     }
     return true;
 }
 
-bool CheckDatabase(QSqlDatabase& db, QString* why) {
+// SQLite's words may quote the file.
+QString SqliteWords(const QSqlError& error) {
+    return ServerTextForLog(error.text());
+}
+
+bool CheckDatabase(QSqlDatabase& db, FailureReason* why) {
     if (!db.open()) {
-        *why = db.lastError().text();
+        *why = {ReasonKind::CatalogueUnreadable,
+                QStringLiteral("the database could not be opened: ") + SqliteWords(db.lastError())};
         return false;
     }
     QSqlQuery check(db);
-    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next() ||
-        check.value(0).toString() != QLatin1String("ok")) {
-        *why = QStringLiteral("the database is damaged");
+    if (!check.exec(QStringLiteral("PRAGMA quick_check")) || !check.next()) {
+        *why = {ReasonKind::CatalogueDamaged,
+                QStringLiteral("the database is damaged: its quick check failed: ") +
+                    SqliteWords(check.lastError())};
+        return false;
+    }
+    if (check.value(0).toString() != QLatin1String("ok")) {
+        *why = {ReasonKind::CatalogueDamaged,
+                QStringLiteral("the database is damaged: its quick check says ") +
+                    ServerTextForLog(check.value(0).toString())};
         return false;
     }
     QSqlQuery tables(db);
     if (!tables.exec(
             QStringLiteral("select lower(name) from sqlite_master where type = 'table'"))) {
-        *why = tables.lastError().text();
+        *why = {ReasonKind::CatalogueUnreadable,
+                QStringLiteral("the database's table list could not be read: ") +
+                    SqliteWords(tables.lastError())};
         return false;
     }
     QStringList present;
@@ -129,18 +149,21 @@ bool CheckDatabase(QSqlDatabase& db, QString* why) {
     static const std::map<QString, Columns> schema = SchemaColumns();
     for (const QString& name : CatalogueTableNames()) {
         if (!present.contains(name.toLower())) {
-            *why = QStringLiteral("table missing: ") + name;
+            *why = {ReasonKind::TableMissing, QStringLiteral("table missing: ") + name, {name}};
             return false;
         }
         const Columns columns = TableColumns(db, name);
         const auto declared = schema.find(name);
         if (declared == schema.end() || declared->second.empty()) {
-            *why = QStringLiteral("the catalogue schema is unusable");
+            *why = {ReasonKind::SchemaUnavailable,
+                    QStringLiteral("the program's catalogue schema is unusable")};
             return false;
         }
         for (const QString& column : declared->second) {
             if (columns.count(column) == 0) {
-                *why = QStringLiteral("column missing: ") + name + QLatin1Char('.') + column;
+                const QString named = name + QLatin1Char('.') + column;
+                *why = {
+                    ReasonKind::ColumnMissing, QStringLiteral("column missing: ") + named, {named}};
                 return false;
             }
         }
@@ -168,11 +191,12 @@ QStringList CatalogueTableNames() {
     return names;
 }
 
-bool CatalogueFileUsable(const QString& path, QString* why) {
-    QString ignored;
-    QString& reason = why != nullptr ? *why : ignored;
+bool CatalogueFileUsable(const QString& path, FailureReason* why) {
+    FailureReason ignored;
+    FailureReason& reason = why != nullptr ? *why : ignored;
     if (CatalogueTableNames().isEmpty()) {
-        reason = QStringLiteral("the catalogue schema is missing");
+        reason = {ReasonKind::SchemaUnavailable,
+                  QStringLiteral("the program's catalogue schema is missing")};
         return false;
     }
     if (!RollbackFormat(path, &reason))
@@ -186,13 +210,27 @@ bool CatalogueFileUsable(const QString& path, QString* why) {
     return CheckDatabase(db, &reason);
 }
 
-bool PictureFileUsable(const QString& path, QString* why) {
-    QString ignored;
-    QString& reason = why != nullptr ? *why : ignored;
+bool PictureFileUsable(const QString& path, FailureReason* why) {
+    FailureReason ignored;
+    FailureReason& reason = why != nullptr ? *why : ignored;
     QImageReader reader(path, "png");
     const QSize size = reader.size();
-    if (!size.isValid() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
-        reason = QStringLiteral("not a picture of a usable size");
+    const QString width = QString::number(size.width());
+    const QString height = QString::number(size.height());
+    if (!size.isValid()) {
+        // The reader says nothing more of a file that is no picture at all.
+        reason = {ReasonKind::PictureNotPng, QStringLiteral("no PNG picture header could be read")};
+        if (reader.error() != QImageReader::UnknownError)
+            reason.detail +=
+                QStringLiteral(" (") + ServerTextForLog(reader.errorString()) + QLatin1Char(')');
+        return false;
+    }
+    if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
+        reason = {ReasonKind::PictureTooWide,
+                  QStringLiteral("%1x%2 pixels, more than %3 on a side")
+                      .arg(width, height)
+                      .arg(kMaxPictureSide),
+                  {width, height, QString::number(kMaxPictureSide)}};
         return false;
     }
     // The program shows pictures through the same reader, which refuses any whose pixels need
@@ -201,16 +239,20 @@ bool PictureFileUsable(const QString& path, QString* why) {
     const qint64 needed = qint64(size.width()) * size.height() * qMax(32, depth) / 8;
     const qint64 bound = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
     if (bound > 0 && needed > bound) {
-        reason = QStringLiteral("%1x%2 pixels need %3 MiB, more than the %4 MiB a picture may take")
-                     .arg(size.width())
-                     .arg(size.height())
-                     .arg((needed + 1024 * 1024 - 1) / (1024 * 1024))
-                     .arg(QImageReader::allocationLimit());
+        const QString mib = QString::number((needed + 1024 * 1024 - 1) / (1024 * 1024));
+        const QString limit = QString::number(QImageReader::allocationLimit());
+        reason = {
+            ReasonKind::PictureTooLarge,
+            QStringLiteral("%1x%2 pixels need %3 MiB, more than the %4 MiB a picture may take")
+                .arg(width, height, mib, limit),
+            {width, height, mib, limit}};
         return false;
     }
     const QImage image = reader.read();
     if (image.isNull()) {
-        reason = reader.errorString();
+        reason = {ReasonKind::PictureDamaged,
+                  QStringLiteral("the picture's data could not be read (") +
+                      ServerTextForLog(reader.errorString()) + QLatin1Char(')')};
         return false;
     }
     return true;

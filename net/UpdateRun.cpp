@@ -19,10 +19,16 @@
 #include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 const QString kPartSuffix = QStringLiteral(".part");
+
+// An error of the system, in its own words, shown as they are.
+FailureReason SystemFailure(ReasonKind kind, const QString& words) {
+    return {kind, words, {words}};
+}
 
 // Makes the renames inside folder survive a power cut. False when it could not.
 bool SyncFolder(const QString& folder) {
@@ -109,20 +115,22 @@ void UpdateRun::Cancel() {
 
 void UpdateRun::ControlFetched(bool ok) {
     if (!ok) {
-        Fail(Failure::Unreachable, FControlUrl.toString(), ServerTextForLog(FFetch->Error()));
+        Fail(Failure::Unreachable, FControlUrl.toString(), FFetch->Error());
         return;
     }
-    QString why;
+    FailureReason why;
     const auto control = ParseControlFile(FFetch->Body(), FControlUrl, &why);
     if (!control) {
-        Fail(Failure::Refused, why);
+        Fail(Failure::Refused, QString(), why);
         return;
     }
     // The file is read again when the user agrees: what it names now may not be what was offered.
     if (VersionNumber(control->newVersion) != VersionNumber(FOfferedVersion)) {
-        Fail(Failure::Changed, QStringLiteral("version changed since the offer"),
-             QStringLiteral("offered ") + ServerTextForLog(FOfferedVersion) +
-                 QStringLiteral(", now ") + ServerTextForLog(control->newVersion));
+        Fail(Failure::Changed, QString(),
+             {ReasonKind::VersionChanged,
+              QStringLiteral("version changed since the offer: offered ") +
+                  ServerTextForLog(FOfferedVersion) + QStringLiteral(", now ") +
+                  ServerTextForLog(control->newVersion)});
         return;
     }
     // A file that names nothing to do is not recorded: that would hide the real update of this
@@ -130,11 +138,12 @@ void UpdateRun::ControlFetched(bool ok) {
     const bool newerProgram = !control->programVersion.isEmpty() &&
                               VersionNumber(control->programVersion).value_or(0) > FOwnVersion;
     if (control->entries.empty() && !newerProgram) {
-        Fail(Failure::Refused, control->programVersion.isEmpty()
-                                   ? QStringLiteral("no file= and no program= line")
-                                   : QStringLiteral("no file= line, and program= ") +
-                                         ServerTextForLog(control->programVersion) +
-                                         QStringLiteral(" is not newer"));
+        Fail(Failure::Refused, QString(),
+             {ReasonKind::NothingToDo, control->programVersion.isEmpty()
+                                           ? QStringLiteral("no file= and no program= line")
+                                           : QStringLiteral("no file= line, and program= ") +
+                                                 ServerTextForLog(control->programVersion) +
+                                                 QStringLiteral(" is not newer")});
         return;
     }
     FVersion = control->newVersion;
@@ -162,7 +171,8 @@ bool UpdateRun::Plan(const ControlFile& control) {
         std::error_code error;
         std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
         if (error) {
-            Fail(Failure::Replace, folder, QString::fromLocal8Bit(error.message()));
+            Fail(Failure::Replace, folder,
+                 SystemFailure(ReasonKind::FolderNotMade, QString::fromLocal8Bit(error.message())));
             return false;
         }
         struct stat status {};
@@ -179,8 +189,12 @@ bool UpdateRun::Plan(const ControlFile& control) {
         // before anything is replaced.
         const auto available = FPlaces.freeBytes ? FPlaces.freeBytes(need.folder) : std::nullopt;
         if (available && *available < need.bytes) {
+            // The message counts whole KiB: what is needed rounded up, what is free down.
             Fail(Failure::NoSpace, need.folder,
-                 QStringLiteral("%1 bytes needed, %2 free").arg(need.bytes).arg(*available));
+                 {ReasonKind::NoSpace,
+                  QStringLiteral("%1 bytes needed, %2 free").arg(need.bytes).arg(*available),
+                  {QString::number((need.bytes + 1023) / 1024),
+                   QString::number(qMax<qint64>(0, *available) / 1024)}});
             return false;
         }
     }
@@ -198,7 +212,8 @@ void UpdateRun::NextDownload() {
     FPart.setFileName(FStaged.back().part);
     // Unbuffered: a write that fails names the system's error at once, not at a later flush.
     if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        Fail(Failure::Replace, FStaged.back().part, FPart.errorString());
+        Fail(Failure::Replace, FStaged.back().part,
+             SystemFailure(ReasonKind::NotWritten, FPart.errorString()));
         return;
     }
     FHash.reset();
@@ -242,34 +257,36 @@ void UpdateRun::FileFetched(bool ok) {
     FPart.close();
     // A write that failed (a full disk) fails the download too: its cause comes first.
     if (!writeError.isEmpty()) {
-        Fail(Failure::Replace, relative, writeError);
+        Fail(Failure::Replace, relative, SystemFailure(ReasonKind::NotWritten, writeError));
         return;
     }
     if (!ok) {
-        Fail(Failure::Download, relative, ServerTextForLog(FFetch->Error()));
+        Fail(Failure::Download, relative, FFetch->Error());
         return;
     }
     const qint64 size = QFileInfo(FPart.fileName()).size();
     if (size != entry.size) {
         Fail(Failure::Check, relative,
-             QStringLiteral("%1 bytes, not the %2 declared").arg(size).arg(entry.size));
+             {ReasonKind::SizeMismatch,
+              QStringLiteral("%1 bytes, not the %2 declared").arg(size).arg(entry.size),
+              {QString::number(size), QString::number(entry.size)}});
         return;
     }
     if (FHash.result().toHex() != entry.sha256) {
-        Fail(Failure::Check, relative, QStringLiteral("SHA-256 does not match"));
+        Fail(Failure::Check, relative,
+             {ReasonKind::HashMismatch, QStringLiteral("SHA-256 does not match")});
         return;
     }
-    QString why;
+    FailureReason why;
     const bool usable = entry.folder == UpdateFolder::Db
                             ? CatalogueFileUsable(FPart.fileName(), &why)
                             : PictureFileUsable(FPart.fileName(), &why);
     if (!usable) {
-        // SQLite's or the picture reader's words may quote the file.
-        Fail(Failure::Check, relative, ServerTextForLog(why));
+        Fail(Failure::Check, relative, why);
         return;
     }
     if (!syncError.isEmpty()) {
-        Fail(Failure::Replace, relative, syncError);
+        Fail(Failure::Replace, relative, SystemFailure(ReasonKind::NotWritten, syncError));
         return;
     }
     ++FIndex;
@@ -304,7 +321,8 @@ void UpdateRun::Apply() {
             QStringLiteral("; not replaced: ") + FNotReplacedFiles.join(QStringLiteral(", ")));
         // Files already renamed stay: each of them passed every check.
         FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(renamed));
-        Fail(Failure::Replace, relative, QString::fromLocal8Bit(error.message()));
+        Fail(Failure::Replace, relative,
+             SystemFailure(ReasonKind::NotWritten, QString::fromLocal8Bit(error.message())));
         return;
     }
     FStaged.clear();
@@ -324,14 +342,14 @@ void UpdateRun::Apply() {
     End(State::Finished);
 }
 
-void UpdateRun::Fail(Failure failure, QString detail, const QString& cause) {
+void UpdateRun::Fail(Failure failure, QString detail, FailureReason reason) {
     FFetch->Abort();
     RemoveParts();
     FFailure = failure;
     FDetail = detail;
-    FCause = cause;
-    Log(QStringLiteral("failed: ") + detail +
-        (cause.isEmpty() ? QString() : QStringLiteral(": ") + cause));
+    FReason = std::move(reason);
+    Log(QStringLiteral("failed: ") +
+        (detail.isEmpty() ? QString() : detail + QStringLiteral(": ")) + FReason.detail);
     End(State::Failed);
 }
 

@@ -9,6 +9,7 @@
 // says which. Each failure is logged with its reason. Nothing downloaded is ever run.
 
 #include "net/ControlFile.h"
+#include "net/FailureReason.h"
 #include "net/NetTimeouts.h"
 #include "net/UpdateLog.h"
 
@@ -64,10 +65,10 @@ public:
 
     State state() const { return FState; }
     Failure failure() const { return FFailure; }
-    // The file or folder concerned, or why the update was refused.
+    // The file, folder or address concerned; empty when the information file was refused.
     QString Detail() const { return FDetail; }
-    // Why that file or folder failed, in English or in the system's words.
-    QString Cause() const { return FCause; }
+    // Why it failed.
+    const FailureReason& Reason() const { return FReason; }
     int Replaced() const { return static_cast<int>(FReplacedFiles.size()); }
     // After a failed rename: the files replaced before it, and those left as they were.
     QStringList ReplacedFiles() const { return FReplacedFiles; }
@@ -94,8 +95,9 @@ private:
     void NextDownload();
     void FileFetched(bool ok);
     void Apply();
-    // detail by value: it may name an entry of FStaged, which this empties.
-    void Fail(Failure failure, QString detail, const QString& cause = {});
+    // By value: detail may name an entry of FStaged, which this empties; reason may be the
+    // fetch's own.
+    void Fail(Failure failure, QString detail, FailureReason reason);
     void End(State state);
     void RemoveParts();
     void Log(const QString& text) const;
@@ -109,7 +111,7 @@ private:
     State FState = State::Idle;
     Failure FFailure = Failure::None;
     QString FDetail;
-    QString FCause;
+    FailureReason FReason;
     QString FVersion;
     QString FNewerProgram;
     std::vector<ControlEntry> FPending;

@@ -25,6 +25,117 @@ QString UpdateText(const char* key, int language) {
     return table->Text(QString::fromLatin1(key), NormalizedLanguage(language));
 }
 
+QString ReasonText(ReasonKind kind, int language) {
+    switch (kind) {
+    case ReasonKind::None:
+        return {};
+    case ReasonKind::NoConnection:
+        return UpdateText("Motivo.SemConexao", language);
+    case ReasonKind::NotComplete:
+        return UpdateText("Motivo.Incompleto", language);
+    case ReasonKind::NoBytes:
+        return UpdateText("Motivo.SemDados", language);
+    case ReasonKind::TooSlow:
+        return UpdateText("Motivo.Lento", language);
+    case ReasonKind::HttpStatus:
+        return UpdateText("Motivo.CodigoHttp", language);
+    case ReasonKind::AnnouncedTooLarge:
+        return UpdateText("Motivo.AnunciadoGrande", language);
+    case ReasonKind::ReceivedTooLarge:
+        return UpdateText("Motivo.RecebidoGrande", language);
+    case ReasonKind::NotStored:
+        return UpdateText("Motivo.NaoGuardado", language);
+    case ReasonKind::ConnectionRefused:
+        return UpdateText("Motivo.ConexaoRecusada", language);
+    case ReasonKind::HostNotFound:
+        return UpdateText("Motivo.ServidorAusente", language);
+    case ReasonKind::ConnectionClosed:
+        return UpdateText("Motivo.ConexaoEncerrada", language);
+    case ReasonKind::SecureConnection:
+        return UpdateText("Motivo.ConexaoSegura", language);
+    case ReasonKind::NotUnpacked:
+        return UpdateText("Motivo.Descompactar", language);
+    case ReasonKind::NetworkError:
+        return UpdateText("Motivo.Rede", language);
+    case ReasonKind::NoVersion:
+        return UpdateText("Motivo.SemVersao", language);
+    case ReasonKind::BadProgramVersion:
+        return UpdateText("Motivo.VersaoPrograma", language);
+    case ReasonKind::LineIncomplete:
+        return UpdateText("Motivo.LinhaIncompleta", language);
+    case ReasonKind::UnknownFolder:
+        return UpdateText("Motivo.PastaDesconhecida", language);
+    case ReasonKind::TargetNotAllowed:
+        return UpdateText("Motivo.DestinoProibido", language);
+    case ReasonKind::BadSize:
+        return UpdateText("Motivo.TamanhoInvalido", language);
+    case ReasonKind::BadHash:
+        return UpdateText("Motivo.HashInvalido", language);
+    case ReasonKind::ForeignSource:
+        return UpdateText("Motivo.OrigemExterna", language);
+    case ReasonKind::NamedTwice:
+        return UpdateText("Motivo.Repetido", language);
+    case ReasonKind::NothingToDo:
+        return UpdateText("Motivo.Nada", language);
+    case ReasonKind::VersionChanged:
+        return UpdateText("Motivo.VersaoMudou", language);
+    case ReasonKind::NoSpace:
+        return UpdateText("Motivo.Espaco", language);
+    case ReasonKind::FolderNotMade:
+        return UpdateText("Motivo.Pasta", language);
+    case ReasonKind::NotWritten:
+        return UpdateText("Motivo.Gravacao", language);
+    case ReasonKind::SizeMismatch:
+        return UpdateText("Motivo.Tamanho", language);
+    case ReasonKind::HashMismatch:
+        return UpdateText("Motivo.Hash", language);
+    case ReasonKind::NoDatabaseHeader:
+        return UpdateText("Motivo.NaoBanco", language);
+    case ReasonKind::CatalogueFormat:
+        return UpdateText("Motivo.FormatoBanco", language);
+    case ReasonKind::CatalogueUnreadable:
+        return UpdateText("Motivo.BancoIlegivel", language);
+    case ReasonKind::CatalogueDamaged:
+        return UpdateText("Motivo.BancoDanificado", language);
+    case ReasonKind::TableMissing:
+        return UpdateText("Motivo.Tabela", language);
+    case ReasonKind::ColumnMissing:
+        return UpdateText("Motivo.Coluna", language);
+    case ReasonKind::SchemaUnavailable:
+        return UpdateText("Motivo.Esquema", language);
+    case ReasonKind::PictureNotPng:
+        return UpdateText("Motivo.NaoPng", language);
+    case ReasonKind::PictureTooWide:
+        return UpdateText("Motivo.ImagemLarga", language);
+    case ReasonKind::PictureTooLarge:
+        return UpdateText("Motivo.ImagemGrande", language);
+    case ReasonKind::PictureDamaged:
+        return UpdateText("Motivo.ImagemDanificada", language);
+    }
+    return {};
+}
+
+namespace {
+
+// %1 becomes concerned, %2 onwards the values, in one pass: a value that holds "%3" stays as it
+// is.
+QString Filled(const QString& text, const QString& concerned, const QStringList& values) {
+    QString filled;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const int number =
+            i + 1 < text.size() && text[i] == QLatin1Char('%') ? text[i + 1].digitValue() : -1;
+        if (number < 1) {
+            filled += text[i];
+            continue;
+        }
+        filled += number == 1 ? concerned : values.value(number - 2);
+        ++i;
+    }
+    return filled;
+}
+
+} // namespace
+
 QString UpdateOutcomeText(const UpdateRun& run, int language) {
     QStringList lines;
     if (run.state() == UpdateRun::State::Failed && !run.ReplacedFiles().isEmpty()) {
@@ -38,43 +149,17 @@ QString UpdateOutcomeText(const UpdateRun& run, int language) {
             .arg(names(run.ReplacedFiles()), names(run.NotReplacedFiles()));
     }
     if (run.state() == UpdateRun::State::Failed) {
-        const char* key = nullptr;
-        switch (run.failure()) {
-        case UpdateRun::Failure::Unreachable:
-            key = "Falha.Servidor";
-            break;
-        case UpdateRun::Failure::Refused:
-            key = "Falha.Recusada";
-            break;
-        case UpdateRun::Failure::Changed:
-            key = "Falha.Versao";
-            break;
-        case UpdateRun::Failure::NoSpace:
-            key = "Falha.Espaco";
-            break;
-        case UpdateRun::Failure::Download:
-            key = "Falha.Download";
-            break;
-        case UpdateRun::Failure::Check:
-            key = "Falha.Verificacao";
-            break;
-        case UpdateRun::Failure::Replace:
-        case UpdateRun::Failure::None:
-            key = "Falha.Gravacao";
-            break;
-        }
-        QString detail = UpdateText(key, language);
+        // A request's reason says why; the sentence before it says which request.
+        QStringList sentences;
+        if (run.failure() == UpdateRun::Failure::Unreachable)
+            sentences << UpdateText("Falha.Servidor", language);
+        else if (run.failure() == UpdateRun::Failure::Download)
+            sentences << UpdateText("Falha.Download", language);
+        sentences << ReasonText(run.Reason().kind, language);
+        sentences.removeAll(QString());
         const QString concerned = QDir::toNativeSeparators(run.Detail());
-        // %1 the file or folder concerned, %2 why; a text may hold either or both.
-        const bool named = detail.contains(QLatin1String("%1"));
-        const bool why = detail.contains(QLatin1String("%2"));
-        if (named && why)
-            detail = detail.arg(concerned, run.Cause());
-        else if (named)
-            detail = detail.arg(concerned);
-        else if (why)
-            detail = detail.arg(run.Cause());
-        return UpdateText("Falha", language) + QLatin1Char('\n') + detail;
+        return UpdateText("Falha", language) + QLatin1Char('\n') +
+               Filled(sentences.join(QLatin1Char(' ')), concerned, run.Reason().values);
     }
     lines << UpdateText(run.Replaced() > 0 ? "Concluido" : "Atualizado", language);
     if (!run.NewerProgram().isEmpty())

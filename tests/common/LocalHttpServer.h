@@ -26,6 +26,7 @@ struct HttpAnswer {
     HttpAnswer& CloseEarly() { return closeEarly = true, *this; }
     HttpAnswer& NoLength() { return noLength = true, *this; }
     HttpAnswer& Held() { return held = true, *this; }
+    HttpAnswer& Header(const QByteArray& line) { return headers += line + "\r\n", *this; }
 
     int status = 200;
     QByteArray body;
@@ -35,6 +36,7 @@ struct HttpAnswer {
     bool noLength = false;   // no Content-Length; the body ends when the connection closes
     bool held = false;       // answer only when ReleaseHeld is called
     QByteArray location;     // a redirect's target
+    QByteArray headers;      // more header lines, each ending in CR LF
 };
 
 class LocalHttpServer : public QObject {
@@ -122,6 +124,7 @@ private:
             head += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n";
         if (!answer.location.isEmpty())
             head += "Location: " + answer.location + "\r\n";
+        head += answer.headers;
         head += "Connection: close\r\n\r\n";
         socket->write(head);
         if (answer.trickleMs > 0) {

@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -49,6 +51,60 @@ QByteArray Png(int width, int height = 8) {
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+// One colour, one bit a pixel: small in memory and on disk at any size.
+QByteArray MonoPng(int width, int height) {
+    QImage image(width, height, QImage::Format_Mono);
+    image.fill(0);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture whose header reads and whose pixel data is overwritten in the middle.
+QByteArray DamagedPng() {
+    QImage image(64, 64, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 4, y * 4, (x * y) % 256));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const qsizetype data = bytes.indexOf("IDAT") + 4;
+    bytes.replace(data + 40, 64, QByteArray(64, 'x'));
+    return bytes;
+}
+
+// The words of the program's own English reason that a message shows: the reason's words, less
+// the names and numbers the message shows beside them and the units all three languages share.
+QString EnglishWordsShown(const QString& message, const FailureReason& reason,
+                          const QString& concerned) {
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]{3,}"));
+    const QStringList shared = {QStringLiteral("bytes"), QStringLiteral("pixels"),
+                                QStringLiteral("HTTP"),  QStringLiteral("SHA"),
+                                QStringLiteral("MiB"),   QStringLiteral("PNG")};
+    QStringList names;
+    for (auto m =
+             word.globalMatch(concerned + QLatin1Char(' ') + reason.values.join(QLatin1Char(' ')));
+         m.hasNext();)
+        names << m.next().captured();
+    QStringList shown;
+    for (auto m = word.globalMatch(reason.detail); m.hasNext();) {
+        const QString english = m.next().captured();
+        if (shared.contains(english, Qt::CaseInsensitive) ||
+            names.contains(english, Qt::CaseInsensitive))
+            continue;
+        const QRegularExpression whole(QStringLiteral("(?<!\\p{L})") + english +
+                                           QStringLiteral("(?!\\p{L})"),
+                                       QRegularExpression::CaseInsensitiveOption);
+        if (message.contains(whole))
+            shown << english;
+    }
+    return shown.join(QLatin1Char(' '));
 }
 
 QByteArray ReadAll(const QString& path) {
@@ -169,11 +225,23 @@ protected:
         newerProgram = run.NewerProgram();
         failure = run.failure();
         detail = run.Detail();
-        cause = run.Cause();
+        reason = run.Reason();
         replacedFiles = run.ReplacedFiles();
         notReplacedFiles = run.NotReplacedFiles();
         outcome = UpdateOutcomeText(run, 1);
+        outcomeEs = UpdateOutcomeText(run, 2);
         return run.state();
+    }
+
+    // The last run's message names its cause in Portuguese and in Spanish, without the English
+    // words of the reason that the log keeps.
+    void ExpectCauseSaid(const QByteArray& portuguese, const QByteArray& spanish) const {
+        const std::pair<QString, QByteArray> said[] = {{outcome, portuguese}, {outcomeEs, spanish}};
+        for (const auto& [message, part] : said) {
+            EXPECT_TRUE(message.contains(QString::fromUtf8(part))) << message.toStdString();
+            EXPECT_EQ(EnglishWordsShown(message, reason, detail).toStdString(), "")
+                << message.toStdString();
+        }
     }
 
     QTemporaryDir root, program, scratch;
@@ -186,9 +254,10 @@ protected:
     int replaced = 0;
     QString newerProgram;
     UpdateRun::Failure failure = UpdateRun::Failure::None;
-    QString detail, cause;
+    QString detail;
+    FailureReason reason;
     QStringList replacedFiles, notReplacedFiles;
-    QString outcome;
+    QString outcome, outcomeEs;
 };
 
 TEST_F(UpdateRunTest, ValidFilesReplaceTheirTargetsAndASecondRunDownloadsNothing) {
@@ -248,6 +317,13 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
     const QByteArray tooLarge = QByteArray::fromStdString(std::generic_category().message(EFBIG));
     const QByteArray wide = Png(8192, 64); // 2 MiB of pixels
+    const QByteArray huge = MonoPng(8192, 8192);
+    const QByteArray hugeMiB = "256"; // at the reader's 32 bits a pixel
+    const QByteArray readerMiB = QByteArray::number(QImageReader::allocationLimit());
+    const QByteArray tooWide = Png(8193, 1);
+    const QByteArray damaged = DamagedPng();
+    const QByteArray stub = "SQLite";
+    const QByteArray tableName = CatalogueTableNames().first().toUtf8();
     using F = UpdateRun::Failure;
     // What the run meets besides the server's answers.
     enum class Limit {
@@ -263,9 +339,11 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         QByteArray pictureLine;
         HttpAnswer picture;
         F failure;
-        // The failure's line in the log: the file and why; empty, the network library's words.
+        // The failure's line in the log: the file and why.
         const char* file;
         QByteArray reason;
+        // What the message says of it in Portuguese and in Spanish.
+        QByteArray portuguese, spanish;
         Limit limit = Limit::None;
     } cases[] = {
         {"bad hash",
@@ -275,7 +353,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Check,
          "db/catalogo.db",
-         "SHA-256 does not match"},
+         "SHA-256 does not match",
+         "O arquivo db/catalogo.db baixado não confere: seu SHA-256 é diferente do declarado.",
+         "El archivo db/catalogo.db descargado no coincide: su SHA-256 es distinto del declarado."},
         {"longer than declared",
          catalogueLine,
          {200, newCatalogue + "tail"},
@@ -283,7 +363,13 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Download,
          "db/catalogo.db",
-         QByteArray::number(newCatalogue.size() + 4) + " bytes announced, more than " + size},
+         QByteArray::number(newCatalogue.size() + 4) + " bytes announced, more than " + size,
+         "O arquivo db/catalogo.db não pôde ser baixado. O servidor anunciou " +
+             QByteArray::number(newCatalogue.size() + 4) + " bytes, mais que o limite de " + size +
+             " bytes.",
+         "El archivo db/catalogo.db no pudo descargarse. El servidor anunció " +
+             QByteArray::number(newCatalogue.size() + 4) + " bytes, más que el límite de " + size +
+             " bytes."},
         {"shorter than declared",
          catalogueLine,
          HttpAnswer(200, newCatalogue.left(100)).NoLength(),
@@ -291,7 +377,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Check,
          "db/catalogo.db",
-         "100 bytes, not the " + size + " declared"},
+         "100 bytes, not the " + size + " declared",
+         "baixado não confere: tem 100 bytes, e não os " + size + " declarados.",
+         "descargado no coincide: tiene 100 bytes, y no los " + size + " declarados."},
         {"closed early",
          catalogueLine,
          early,
@@ -299,7 +387,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Download,
          "db/catalogo.db",
-         ""},
+         "connection closed by the server before the whole answer came",
+         "O servidor encerrou a conexão antes do fim da transferência.",
+         "El servidor cerró la conexión antes del final de la transferencia."},
         {"catalogue without its tables",
          Line("{db}catalogo.db", empty, "catalogo.db"),
          {200, empty},
@@ -307,7 +397,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Check,
          "db/catalogo.db",
-         "table missing: " + CatalogueTableNames().first().toUtf8()},
+         "table missing: " + tableName,
+         "Falta a tabela " + tableName + " no catálogo db/catalogo.db baixado.",
+         "Falta la tabla " + tableName + " en el catálogo db/catalogo.db descargado."},
         {"catalogue with the right tables but other columns",
          Line("{db}catalogo.db", otherColumns, "catalogo.db"),
          {200, otherColumns},
@@ -315,7 +407,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Check,
          "db/catalogo.db",
-         "column missing: montadoras."},
+         "column missing: montadoras.",
+         "Falta a coluna montadoras.",
+         "Falta la columna montadoras."},
         {"catalogue in WAL mode",
          Line("{db}catalogo.db", wal, "catalogo.db"),
          {200, wal},
@@ -323,7 +417,19 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Check,
          "db/catalogo.db",
-         "file format versions 2/2, not 1/1"},
+         "file format versions 2/2, not 1/1",
+         "formato de banco de dados que o programa não aceita (versões de formato 2/2",
+         "formato de base de datos que el programa no acepta (versiones de formato 2/2"},
+        {"catalogue shorter than a database header",
+         Line("{db}catalogo.db", stub, "catalogo.db"),
+         {200, stub},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "no database header: 6 bytes",
+         "O catálogo db/catalogo.db baixado não é um banco de dados.",
+         "El catálogo db/catalogo.db descargado no es una base de datos."},
         {"picture that is none",
          catalogueLine,
          {200, newCatalogue},
@@ -331,7 +437,31 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, notPng},
          F::Check,
          "adaptadores/obd.png",
-         "not a picture of a usable size"},
+         "no PNG picture header could be read",
+         "A imagem adaptadores/obd.png baixada não pôde ser lida: não é uma imagem PNG.",
+         "La imagen adaptadores/obd.png descargada no pudo leerse: no es una imagen PNG."},
+        {"picture whose data is damaged",
+         catalogueLine,
+         {200, newCatalogue},
+         Line("{adaptadores}obd.png", damaged, "obd.png"),
+         {200, damaged},
+         F::Check,
+         "adaptadores/obd.png",
+         "the picture's data could not be read",
+         "A imagem adaptadores/obd.png baixada está danificada e não pôde ser lida.",
+         "La imagen adaptadores/obd.png descargada está dañada y no pudo leerse."},
+        {"compressed picture that does not unpack",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         HttpAnswer(200, "not gzip at all").Header("Content-Encoding: gzip"),
+         F::Download,
+         "adaptadores/obd.png",
+         "the answer's content, encoded as gzip, could not be unpacked",
+         "O arquivo adaptadores/obd.png não pôde ser baixado. Os dados compactados enviados pelo "
+         "servidor não puderam ser descompactados.",
+         "El archivo adaptadores/obd.png no pudo descargarse. Los datos comprimidos enviados por "
+         "el servidor no pudieron descomprimirse."},
         {"404",
          catalogueLine,
          {200, newCatalogue},
@@ -339,7 +469,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {404, obd},
          F::Download,
          "adaptadores/obd.png",
-         "HTTP status 404"},
+         "HTTP status 404",
+         "O servidor respondeu com o código HTTP 404.",
+         "El servidor respondió con el código HTTP 404."},
         {"full disk",
          catalogueLine,
          {200, newCatalogue},
@@ -348,6 +480,8 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          F::Replace,
          "db/catalogo.db",
          noSpace,
+         "O arquivo db/catalogo.db não pôde ser gravado: " + noSpace + ".",
+         "El archivo db/catalogo.db no pudo grabarse: " + noSpace + ".",
          Limit::FullDisk},
         {"disk filled inside a chunk",
          catalogueLine,
@@ -357,6 +491,8 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          F::Replace,
          "db/catalogo.db",
          tooLarge,
+         "O arquivo db/catalogo.db não pôde ser gravado: " + tooLarge + ".",
+         "El archivo db/catalogo.db no pudo grabarse: " + tooLarge + ".",
          Limit::FileSize},
         {"picture past the reader's memory bound",
          catalogueLine,
@@ -366,7 +502,37 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          F::Check,
          "adaptadores/obd.png",
          "8192x64 pixels need 2 MiB, more than the 1 MiB a picture may take",
+         "A imagem adaptadores/obd.png baixada é grande demais: 8192x64 pixels ocupariam 2 MiB de "
+         "memória, mais que os 1 MiB permitidos.",
+         "La imagen adaptadores/obd.png descargada es demasiado grande: 8192x64 píxeles ocuparían "
+         "2 MiB de memoria, más que los 1 MiB permitidos.",
          Limit::ReaderMemory},
+        {"picture of 8192x8192",
+         catalogueLine,
+         {200, newCatalogue},
+         Line("{adaptadores}obd.png", huge, "obd.png"),
+         {200, huge},
+         F::Check,
+         "adaptadores/obd.png",
+         "8192x8192 pixels need " + hugeMiB + " MiB, more than the " + readerMiB +
+             " MiB a picture may take",
+         "A imagem adaptadores/obd.png baixada é grande demais: 8192x8192 pixels ocupariam " +
+             hugeMiB + " MiB de memória, mais que os " + readerMiB + " MiB permitidos.",
+         "La imagen adaptadores/obd.png descargada es demasiado grande: 8192x8192 píxeles "
+         "ocuparían " +
+             hugeMiB + " MiB de memoria, más que los " + readerMiB + " MiB permitidos."},
+        {"picture wider than the widest",
+         catalogueLine,
+         {200, newCatalogue},
+         Line("{adaptadores}obd.png", tooWide, "obd.png"),
+         {200, tooWide},
+         F::Check,
+         "adaptadores/obd.png",
+         "8193x1 pixels, more than 8192 on a side",
+         "A imagem adaptadores/obd.png baixada é grande demais: 8193x1 pixels, mais de 8192 "
+         "pixels de lado.",
+         "La imagen adaptadores/obd.png descargada es demasiado grande: 8193x1 píxeles, más de "
+         "8192 píxeles por lado."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -401,15 +567,11 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
         const QByteArray logged = LastLine(ReadAll(places.logFile));
         const QByteArray failed = "failed: " + QByteArray(c.file) + ": ";
-        if (c.reason.isEmpty()) {
-            const qsizetype at = logged.indexOf(failed);
-            EXPECT_TRUE(at >= 0 && logged.size() > at + failed.size()) << logged.toStdString();
-        } else {
-            EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
-        }
+        EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
         if (c.limit == Limit::FullDisk || c.limit == Limit::FileSize) {
             EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.reason))) << outcome.toStdString();
         }
+        ExpectCauseSaid(c.portuguese, c.spanish);
     }
 }
 
@@ -490,6 +652,8 @@ TEST_F(UpdateRunTest, ABadLineRefusesTheWholeUpdateBeforeAnyDownload) {
         EXPECT_FALSE(std::any_of(logged.begin(), logged.end(), [](char c) {
             return c >= 0 && c < ' ';
         })) << logged.left(300).toStdString();
+        ExpectCauseSaid("informações de atualização do servidor",
+                        "información de actualización del servidor");
     }
 }
 
@@ -539,7 +703,7 @@ TEST_F(UpdateRunTest, ARenameFailureKeepsTheFilesRenamedBefore) {
     EXPECT_EQ(Run(), UpdateRun::State::Failed);
     EXPECT_EQ(failure, UpdateRun::Failure::Replace);
     EXPECT_EQ(detail, QStringLiteral("adaptadores/obd.png"));
-    EXPECT_EQ(cause, QString::fromStdString(std::generic_category().message(EISDIR)));
+    EXPECT_EQ(reason.detail, QString::fromStdString(std::generic_category().message(EISDIR)));
     EXPECT_EQ(replacedFiles, QStringList{QStringLiteral("db/catalogo.db")});
     EXPECT_EQ(notReplacedFiles, QStringList{QStringLiteral("adaptadores/obd.png")});
     EXPECT_TRUE(outcome.contains(QStringLiteral("substituídos: db/catalogo.db.")))
@@ -618,6 +782,14 @@ TEST_F(UpdateRunTest, FreeSpaceStopsTheUpdateOnlyWhenKnownAndTooSmall) {
                                       QByteArray::number(size - 1) + " free"));
             EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), oldCatalogue);
             EXPECT_EQ(server.Count(kFolder + QStringLiteral("catalogo.db")), 0);
+            // Whole KiB: what is needed rounded up, what is free rounded down.
+            const QByteArray db = Target(QStringLiteral("db")).toUtf8();
+            const QByteArray needed = QByteArray::number((size + 1023) / 1024);
+            const QByteArray free = QByteArray::number((size - 1) / 1024);
+            ExpectCauseSaid("Não há espaço livre suficiente em " + db + ": são necessários " +
+                                needed + " KB e há " + free + " KB livres.",
+                            "No hay suficiente espacio libre en " + db + ": se necesitan " +
+                                needed + " KB y hay " + free + " KB libres.");
         } else {
             EXPECT_EQ(ReadAll(Target(QStringLiteral("db/catalogo.db"))), newCatalogue);
         }
@@ -634,8 +806,13 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
     const QByteArray file = Line("{db}catalogo.db", newCatalogue, "catalogo.db").chopped(2);
     const QByteArray large =
         "newversion=3.0.1.0\r" + file + "\r" + QByteArray(timeouts.check.capBytes, '\n');
-    const QByteArray tooLarge = QByteArray::number(large.size()) + " bytes announced, more than " +
-                                QByteArray::number(timeouts.check.capBytes);
+    const QByteArray announced = QByteArray::number(large.size());
+    const QByteArray cap = QByteArray::number(timeouts.check.capBytes);
+    const QByteArray tooLarge = announced + " bytes announced, more than " + cap;
+    const QByteArray nothing = "As informações de atualização do servidor não indicam nenhum "
+                               "arquivo nem um programa mais novo.";
+    const QByteArray nada = "La información de actualización del servidor no indica ningún "
+                            "archivo ni un programa más nuevo.";
     const struct {
         const char* name;
         QByteArray control;
@@ -643,21 +820,31 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         UpdateRun::State state;
         int replaced;
         UpdateRun::Failure failure = UpdateRun::Failure::Refused; // when it failed
-        QByteArray why = {}; // in the log's last line and in the message; empty, not checked
+        QByteArray why = {}; // in the log's last line; empty, not checked
+        // What the message says of it in Portuguese and in Spanish.
+        QByteArray portuguese = {}, spanish = {};
     } cases[] = {
         {"CR LF", "newversion=3.0.1.0\r\n" + file + "\r\n", false, UpdateRun::State::Finished, 1},
         {"CR only", "newversion=3.0.1.0\r" + file + "\r", false, UpdateRun::State::Finished, 1},
         {"CR after the version, then LF", "newversion=3.0.1.0\r\n" + file + "\n", false,
          UpdateRun::State::Finished, 1},
-        {"LF only", "newversion=3.0.1.0\n" + file + "\n", false, UpdateRun::State::Failed, 0},
+        {"LF only", "newversion=3.0.1.0\n" + file + "\n", false, UpdateRun::State::Failed, 0,
+         UpdateRun::Failure::Refused, "no valid newversion",
+         "As informações de atualização do servidor não indicam uma versão válida.",
+         "La información de actualización del servidor no indica una versión válida."},
         {"nothing to do", "newversion=3.0.1.0\rsomething=else\r", false, UpdateRun::State::Failed,
-         0},
+         0, UpdateRun::Failure::Refused, "no file= and no program= line", nothing, nada},
         {"only a program no newer", "newversion=3.0.1.0\rprogram=3.0.0.0\r", false,
-         UpdateRun::State::Failed, 0},
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "no file= line, and program= 3.0.0.0 is not newer", nothing, nada},
         {"every file in place", "newversion=3.0.1.0\r" + file + "\r", true,
          UpdateRun::State::Finished, 0},
         {"past its size bound", large, false, UpdateRun::State::Failed, 0,
-         UpdateRun::Failure::Unreachable, tooLarge},
+         UpdateRun::Failure::Unreachable, tooLarge,
+         "As informações de atualização não puderam ser lidas do servidor. O servidor anunciou " +
+             announced + " bytes, mais que o limite de " + cap + " bytes.",
+         "La información de actualización no pudo leerse del servidor. El servidor anunció " +
+             announced + " bytes, más que el límite de " + cap + " bytes."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -676,7 +863,7 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
         if (!c.why.isEmpty()) {
             const QByteArray logged = LastLine(ReadAll(places.logFile));
             EXPECT_TRUE(logged.endsWith(": " + c.why)) << logged.toStdString();
-            EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.why))) << outcome.toStdString();
+            ExpectCauseSaid(c.portuguese, c.spanish);
         }
     }
     const QByteArray log = ReadAll(places.logFile);
@@ -701,6 +888,23 @@ TEST_F(UpdateRunTest, ATricklingFileEndsItsDownload) {
     auto after = Snapshot();
     after.remove(QStringLiteral("log/WUPDATE.LOG"));
     EXPECT_EQ(after, before);
+}
+
+// Each reason the update can fail for has a sentence of its own, in each of the three languages.
+TEST(UpdateTexts, EveryReasonHasItsOwnSentence) {
+    for (int language = 1; language <= 3; ++language) {
+        QSet<QString> sentences;
+        for (int kind = 1; kind < kReasonKinds; ++kind) {
+            SCOPED_TRACE(testing::Message() << "language " << language << ", kind " << kind);
+            const QString text = ReasonText(static_cast<ReasonKind>(kind), language);
+            EXPECT_FALSE(text.isEmpty());
+            EXPECT_FALSE(sentences.contains(text)) << text.toStdString();
+            sentences.insert(text);
+            if (language > 1) {
+                EXPECT_NE(text, ReasonText(static_cast<ReasonKind>(kind), 1));
+            }
+        }
+    }
 }
 
 TEST(UpdateLog, ServerTextIsEscapedAndCut) {

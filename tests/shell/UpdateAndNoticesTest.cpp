@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <tuple>
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
@@ -217,13 +218,16 @@ TEST_F(UpdateAndNotices, AgreedUpdateReplacesTheCatalogueRestartsAndIsNotOffered
 
 TEST_F(UpdateAndNotices, FailedUpdateKeepsTheOldFilesAndReopensTheCatalogue) {
     WriteIni(true, false);
-    const std::pair<const char*, HttpAnswer> cases[] = {
-        {"bad hash", HttpAnswer(200, QByteArray(newCatalogue).replace(100, 1, "#"))},
-        {"bad size", HttpAnswer(200, newCatalogue + "more")},
-        {"closed early", HttpAnswer(200, newCatalogue).CloseEarly()},
+    // The message names the cause.
+    const std::tuple<const char*, HttpAnswer, const char*> cases[] = {
+        {"bad hash", HttpAnswer(200, QByteArray(newCatalogue).replace(100, 1, "#")),
+         "O arquivo db/catalogo.db baixado não confere: seu SHA-256 é diferente do declarado."},
+        {"bad size", HttpAnswer(200, newCatalogue + "more"), "O servidor anunciou "},
+        {"closed early", HttpAnswer(200, newCatalogue).CloseEarly(),
+         "O servidor encerrou a conexão antes do fim da transferência."},
     };
     const QByteArray before = ReadAll(Catalogue());
-    for (const auto& [name, answer] : cases) {
+    for (const auto& [name, answer, cause] : cases) {
         SCOPED_TRACE(name);
         ServeUpdate(newCatalogue, answer);
         ScriptedDialogPresenter presenter;
@@ -234,6 +238,8 @@ TEST_F(UpdateAndNotices, FailedUpdateKeepsTheOldFilesAndReopensTheCatalogue) {
         EXPECT_EQ(presenter.messages[1].DlgType, 0);
         EXPECT_TRUE(presenter.messages[1].Msg.startsWith(
             QStringLiteral("A atualização não foi concluída")));
+        EXPECT_TRUE(presenter.messages[1].Msg.contains(QString::fromUtf8(cause)))
+            << presenter.messages[1].Msg.toStdString();
         EXPECT_EQ(ReadAll(Catalogue()), before);
         EXPECT_FALSE(QFile::exists(Catalogue() + QStringLiteral(".part")));
         EXPECT_TRUE(window->CatalogueAvailable());
