@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,9 @@ bool Stopped(TSerial& serial, const std::atomic<bool>& cancel) {
 // A scanner whose file transfer was cut short (the program ended in the middle of a download)
 // goes on sending the rest of the file for as long as that takes at the line's rate: what arrives
 // is discarded until nothing has come for quietMs, or limitMs have passed.
-void AwaitQuietLine(TSerial& serial, int quietMs, int limitMs, const std::atomic<bool>& cancel) {
+void AwaitQuietLine(TSerial& serial, int quietMs, int limitMs, const std::atomic<bool>& cancel,
+                    const std::function<void()>& lineBusy) {
+    bool busy = false;
     TBufferCom discard(4096);
     QElapsedTimer since;
     QElapsedTimer quiet;
@@ -36,8 +39,11 @@ void AwaitQuietLine(TSerial& serial, int quietMs, int limitMs, const std::atomic
         const qint64 left = std::min(quietMs - quiet.elapsed(), limitMs - since.elapsed());
         if (left <= 0)
             return;
-        if (serial.ReadEx(discard, static_cast<int>(std::min<qint64>(left, kSliceMs))) > 0)
-            quiet.restart();
+        if (serial.ReadEx(discard, static_cast<int>(std::min<qint64>(left, kSliceMs))) == 0)
+            continue;
+        quiet.restart();
+        if (!std::exchange(busy, true) && lineBusy)
+            lineBusy();
     }
 }
 
@@ -62,14 +68,15 @@ bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
 } // namespace
 
 ScannerIdentity ReadScannerIdentity(TSerial& serial, const IdentityTimes& times,
-                                    const std::atomic<bool>& cancel) {
+                                    const std::atomic<bool>& cancel,
+                                    const std::function<void()>& lineBusy) {
     const int answerMs = times.answerMs;
     ScannerIdentity id;
     // Its answer tables are large for a thread's stack.
     const auto owned = std::make_unique<TFrame>();
     TFrame& frame = *owned;
     frame.SetValidaFrame(true);
-    AwaitQuietLine(serial, times.settleMs, times.settleLimitMs, cancel);
+    AwaitQuietLine(serial, times.settleMs, times.settleLimitMs, cancel, lineBusy);
     serial.Purge();
     serial.Purge();
     // The reset's acknowledgement is not needed; the serial number and identity answers are.

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 class TFrame;
 class TSerial;
@@ -29,10 +30,12 @@ struct IdentityTimes {
 };
 
 // Waits until the line has been quiet for settleMs (at most settleLimitMs), discarding what
-// arrives, discards pending input twice and makes the three exchanges. Safe on any thread; ends
-// early, with what arrived so far, when cancel is set or the port closes.
+// arrives and calling lineBusy, on this thread, when the first of it comes; then discards pending
+// input twice and makes the three exchanges. Safe on any thread; ends early, with what arrived so
+// far, when cancel is set or the port closes.
 ScannerIdentity ReadScannerIdentity(TSerial& serial, const IdentityTimes& times,
-                                    const std::atomic<bool>& cancel);
+                                    const std::atomic<bool>& cancel,
+                                    const std::function<void()>& lineBusy = {});
 
 // Copies the fields of the answers that arrived into frame; the others keep their values.
 void CopyIdentity(const ScannerIdentity& identity, TFrame& frame);

@@ -141,7 +141,18 @@ bool ScannerDetection::LeZentiq() {
     FCancel.store(false);
     const IdentityTimes times{Timeouts.SettleMs, Timeouts.SettleLimitMs, Timeouts.AnswerMs};
     FWorker = std::thread([this, times] {
-        const ScannerIdentity identity = ReadScannerIdentity(FSerial, times, FCancel);
+        // The status bar says why the scanner is not identified yet; the notice of the outcome
+        // follows it.
+        const auto lineBusy = [this] {
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (StatusNotice)
+                        StatusNotice(RecorderText("SCN_LINE_BUSY"));
+                },
+                Qt::QueuedConnection);
+        };
+        const ScannerIdentity identity = ReadScannerIdentity(FSerial, times, FCancel, lineBusy);
         QMetaObject::invokeMethod(
             this, [this, identity] { Finish(identity); }, Qt::QueuedConnection);
     });

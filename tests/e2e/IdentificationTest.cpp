@@ -257,7 +257,7 @@ TEST_F(IdentificationTest, UnansweredIdentificationIsReportedAndSearchedAgain) {
 
 // The program ended in the middle of a download and starts again at once: the scanner is still
 // sending the rest of the file when the port opens. The line is let go quiet first, and the
-// scanner is then identified with nothing said.
+// scanner is then identified, with no word of an unanswered identification.
 TEST_F(IdentificationTest, ScannerStillSendingTheRestOfAFileIsIdentifiedOnceTheLineIsQuiet) {
     detection->Timeouts.SettleMs = 1000;
     detection->Timeouts.AnswerMs = 500;
@@ -274,7 +274,8 @@ TEST_F(IdentificationTest, ScannerStillSendingTheRestOfAFileIsIdentifiedOnceTheL
     ASSERT_TRUE(Identified());
     EXPECT_EQ(Reloaded().nrSerie(), 4242);
     EXPECT_EQ(downloads, 1);
-    EXPECT_FALSE(notices.contains(RecorderText("SCN_NO_ANSWER")));
+    // The status bar said why the identification waited, then nothing once it was done.
+    EXPECT_EQ(notices, QStringList({RecorderText("SCN_LINE_BUSY"), QString()}));
 }
 
 TEST_F(IdentificationTest, OnlyTheFirstPortIsTried) {
