@@ -11,6 +11,7 @@
 #include "link/TSerial.h"
 #include "session/ScannerMessages.h"
 #include "session/SessionSteps.h"
+#include "ui/VisualStyles.h"
 
 #include <QDeadlineTimer>
 #include <QHeaderView>
@@ -21,12 +22,12 @@
 namespace {
 
 const QString kNotice = QStringLiteral("--------");
-const QColor kNoticeColour(0, 255, 0);
 
 void AddRow(QTreeWidget* list, const QString& code, const QString& text) {
     auto* item = new QTreeWidgetItem({code, text});
     if (code == kNotice)
-        item->setForeground(0, kNoticeColour), item->setForeground(1, kNoticeColour);
+        for (int column : {0, 1})
+            item->setForeground(column, ActiveStyleLimeColour());
     list->addTopLevelItem(item);
 }
 

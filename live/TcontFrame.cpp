@@ -82,7 +82,8 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     pnlTitulo->setFixedHeight(49);
     main->addWidget(pnlTitulo);
 
-    // pnlValorAtual lies over pnlMain's caption and hides it while shown.
+    // pnlValorAtual takes the place of pnlMain's caption while shown. Neither has a background
+    // of its own: their texts, like the title's, take the style's colour on the tile.
     auto* middle = new QWidget(pnlMain);
     auto* stack = new QGridLayout(middle);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -94,7 +95,6 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     stack->addWidget(lblCaption, 0, 0);
     pnlValorAtual = new QWidget(middle);
     pnlValorAtual->setObjectName(QStringLiteral("pnlValorAtual"));
-    pnlValorAtual->setAutoFillBackground(true);
     stack->addWidget(pnlValorAtual, 0, 0);
     main->addWidget(middle, 1);
 
@@ -125,7 +125,7 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     valueRow->addWidget(btnZoom);
     valueRow->addLayout(figureCell, 1);
     valueRow->addWidget(btnGrafico);
-    pnlValorAtual->hide();
+    ShowValuePanel(false);
 
     pnlVG = new QWidget(pnlMain);
     pnlVG->setObjectName(QStringLiteral("pnlVG"));
@@ -183,7 +183,7 @@ void TcontFrame::SetFormato(std::uint8_t v) {
     iADValorAtual->setVisible(number);
     btnGrafico->setVisible(number);
     btnZoom->setVisible(number);
-    pnlValorAtual->show();
+    ShowValuePanel(true);
     ShowBarPanel();
 }
 
@@ -258,10 +258,15 @@ void TcontFrame::SetVisualGraph(bool Value) {
         iADValorAtual->hide();
         btnGrafico->hide();
     }
-    pnlValorAtual->hide();
+    ShowValuePanel(false);
     btnZoom->hide();
     ShowBarPanel();
     ShowCaption();
+}
+
+void TcontFrame::ShowValuePanel(bool on) {
+    pnlValorAtual->setVisible(on);
+    lblCaption->setVisible(!on);
 }
 
 void TcontFrame::ShowBarPanel() {

@@ -74,6 +74,8 @@ private:
     // A limit bar is drawn only with limits that differ.
     bool HasLimits() const { return FVisualGraph && fMin != fMax; }
     void ShowBarPanel();
+    // The value panel in place of the caption, or the caption.
+    void ShowValuePanel(bool on);
     void DrawNumber(double value);
     void ShowCaption();
 

@@ -90,7 +90,7 @@ void TParametroListView::PaintRow(QTreeWidgetItem* item) {
     font.setBold(checked);
     for (int column = 0; column < 2; ++column) {
         item->setData(column, Qt::ForegroundRole,
-                      checked ? QVariant(QBrush(ActiveStyleTickedColour())) : QVariant());
+                      checked ? QVariant(QBrush(ActiveStyleLimeColour())) : QVariant());
         item->setData(column, Qt::BackgroundRole,
                       checked ? QVariant(QBrush(ActiveStyleWindowColour())) : QVariant());
         item->setFont(column, font);

@@ -14,7 +14,7 @@ struct StyleEntry {
     QRgb window;     // the lists' background
     QRgb buttonFace; // the dialogs' background
     QRgb listText;   // the lists' text
-    QRgb ticked;     // lime where it reads, a darker green on light windows
+    QRgb lime;       // lime where it reads, a darker green on light windows
 };
 
 constexpr StyleEntry kStyles[] = {
@@ -87,6 +87,6 @@ QColor ActiveStyleListTextColour() {
     return QColor::fromRgba(ActiveEntry().listText);
 }
 
-QColor ActiveStyleTickedColour() {
-    return QColor::fromRgba(ActiveEntry().ticked);
+QColor ActiveStyleLimeColour() {
+    return QColor::fromRgba(ActiveEntry().lime);
 }

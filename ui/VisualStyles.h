@@ -25,5 +25,7 @@ QColor ActiveStyleWindowColour();
 QColor ActiveStyleButtonFaceColour();
 // the text colour of the sheet's list items.
 QColor ActiveStyleListTextColour();
-// Text colour of ticked parameter rows.
-QColor ActiveStyleTickedColour();
+// Lime as text that reads on the style's lists: lime on a dark window, a darker green on a light
+// one (lime on white would be 1.4:1). The main window's ticked parameters and the faults' notice
+// row are drawn in it.
+QColor ActiveStyleLimeColour();

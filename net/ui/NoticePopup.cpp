@@ -30,7 +30,8 @@ NoticePopup::NoticePopup(const QString& richText, int number, int count, int sho
     layout->setSpacing(6);
     lblCaption = new QLabel(QStringLiteral("Motrix3 %1 / %2").arg(number).arg(count), this);
     lblCaption->setTextFormat(Qt::PlainText);
-    lblCaption->setStyleSheet(QStringLiteral("color: grey;"));
+    // A dark grey: the border's grey as text on white would read at 3.9:1.
+    lblCaption->setStyleSheet(QStringLiteral("color: #595959;"));
     lblText = new QLabel(this);
     lblText->setTextFormat(Qt::RichText);
     lblText->setText(richText);
@@ -45,7 +46,7 @@ NoticePopup::NoticePopup(const QString& richText, int number, int count, int sho
     btnClose->setAutoRaise(true);
     btnClose->setFocusPolicy(Qt::NoFocus);
     btnClose->setCursor(Qt::PointingHandCursor);
-    btnClose->setStyleSheet(QStringLiteral("color: grey; font-size: 18px;"));
+    btnClose->setStyleSheet(QStringLiteral("color: #595959; font-size: 18px;"));
     connect(btnClose, &QToolButton::clicked, this, &QWidget::close);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 0, 0, 0);
