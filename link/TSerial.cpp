@@ -276,7 +276,12 @@ template <class Pred>
 bool TSerial::WaitQueue(std::unique_lock<std::mutex>& lk, Clock::time_point deadline,
                         std::uint64_t session, bool wasOpen, Pred ready) {
     const auto gone = [&] { return wasOpen && session_ != session; };
-    dataArrived_.wait_until(lk, deadline, [&] { return gone() || ready(); });
+    const auto done = [&] { return gone() || ready(); };
+    if (!done()) {
+        ++blocked_;
+        dataArrived_.wait_until(lk, deadline, done);
+        --blocked_;
+    }
     return !gone() && ready();
 }
 
@@ -543,10 +548,13 @@ bool TSerial::WaitForLock(int timeout) {
             if (timeout > 0)
                 until = std::min(until, deadline);
             lockFreed_.wait_until(lk, until, [&] { return !FLock; });
-        } else if (timeout > 0) {
-            lockFreed_.wait_until(lk, deadline, [&] { return !FLock; });
         } else {
-            lockFreed_.wait(lk, [&] { return !FLock; });
+            ++blocked_;
+            if (timeout > 0)
+                lockFreed_.wait_until(lk, deadline, [&] { return !FLock; });
+            else
+                lockFreed_.wait(lk, [&] { return !FLock; });
+            --blocked_;
         }
     }
 }

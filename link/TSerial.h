@@ -71,6 +71,9 @@ public:
     bool WaitForLock(int timeout);
     void Lock() { WaitForLock(0); }
     void Unlock();
+    // Calls blocked now on received bytes or on the channel lock; lets a test act while a read or
+    // a lock waits.
+    int Blocked() const { return blocked_.load(); }
 
     // Port search and USB notifications.
     void BuscaPortas();
@@ -137,6 +140,7 @@ private:
     QString FCPID;
     QString FcVID;
     std::atomic<TrafficSink*> sink_{nullptr};
+    std::atomic<int> blocked_{0};
 
     // Channel lock.
     std::mutex FCriticalSection;

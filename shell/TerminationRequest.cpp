@@ -78,4 +78,6 @@ void QuitOnTermination(TerminationRequest& request, std::function<void()> noted)
                          RecordingDownload::CancelForShutdown();
                          QCoreApplication::exit(0);
                      });
+    // The shut-down belongs to the request that asked for it.
+    QObject::connect(&request, &QObject::destroyed, [] { RecordingDownload::ShutdownOver(); });
 }

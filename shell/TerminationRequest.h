@@ -31,5 +31,6 @@ private:
 
 // What a termination request does to the running program: the event loop ends, as after the close
 // image. A recording download under way stops first, as its Cancel button stops it: the scanner
-// keeps the recording and no partial copy is left. noted runs first.
+// keeps the recording and no partial copy is left, and none starts until the request is gone.
+// noted runs first.
 void QuitOnTermination(TerminationRequest& request, std::function<void()> noted = {});

@@ -72,6 +72,10 @@ void RecordingDownload::CancelForShutdown() {
     gShuttingDown = true;
 }
 
+void RecordingDownload::ShutdownOver() {
+    gShuttingDown = false;
+}
+
 bool RecordingDownload::Cancelled() const {
     return gShuttingDown || FProgress.Canceled();
 }

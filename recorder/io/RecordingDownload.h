@@ -55,6 +55,9 @@ public:
     // The program is ending: a download under way stops at once, as its Cancel button stops it
     // but without a word, and none starts any more. The scanner keeps its files.
     static void CancelForShutdown();
+    // The shut-down that CancelForShutdown announced is over (its termination request is gone):
+    // downloads may run again.
+    static void ShutdownOver();
 
 private:
     enum class Presence { Absent, Present, Unknown };

@@ -20,6 +20,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -209,6 +211,10 @@ TEST(PdfFileName, ProposedInTheDocumentsFolder) {
     const QByteArray homeBefore = qgetenv("HOME"), configBefore = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", QFile::encodeName(home.path()));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral(".config"))));
+    // The file dialog keeps its history in Qt's own settings, whose folder Qt fixes once a
+    // process: without this, a second run would write into the first run's removed home.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       home.filePath(QStringLiteral(".config")));
     const QString documents = home.filePath(QStringLiteral("Documents"));
     ASSERT_FALSE(QDir(documents).exists());
 
@@ -230,6 +236,8 @@ TEST(PdfFileName, ProposedInTheDocumentsFolder) {
         qunsetenv("XDG_CONFIG_HOME");
     else
         qputenv("XDG_CONFIG_HOME", configBefore);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
 
     EXPECT_TRUE(folderMade);
     EXPECT_EQ(proposed, QStringList{QDir(documents).filePath(

@@ -7,6 +7,8 @@
 #include "link/FrameCommands.h"
 #include "shell/scanner/ScannerDetection.h"
 
+#include "tests/common/TimersDue.h"
+
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPushButton>
@@ -566,7 +568,7 @@ TEST_F(DiagnosisFixture, ScannerMessagesByTheirButtons) {
         const int expected = static_cast<int>(acksAtDialog.size()) + 1;
         QElapsedTimer t;
         t.start();
-        while (CountAcks(ansMessage) < expected && t.elapsed() < 3000)
+        while (CountAcks(ansMessage) < expected && t.elapsed() < 15000)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         acksAtDialog.push_back(CountAcks(ansMessage));
     };
@@ -742,7 +744,9 @@ TEST_F(DiagnosisFixture, ScannerArrivalDuringASessionWaitsForItsEnd) {
     const auto before = identification();
     const int handle = serial.Handle();
     detection.USBIn();
-    Spin(1000);
+    // The search's tick comes during the session, and is put off.
+    ASSERT_TRUE(testsupport::RunTimersDueWithin(10 * detection.Timeouts.RetryMs));
+    EXPECT_FALSE(detection.Busy());
     EXPECT_EQ(identification(), before) << Said();
     EXPECT_EQ(serial.Handle(), handle);
     EXPECT_TRUE(serial.Connected());
@@ -758,7 +762,7 @@ TEST_F(DiagnosisFixture, ScannerArrivalDuringASessionWaitsForItsEnd) {
 }
 
 TEST_F(DiagnosisFixture, BackDuringAHalfReceivedFrame) {
-    timeouts.FrameTailMs = 1000;
+    timeouts.FrameTailMs = 10000;
     StartScanner();
     ASSERT_TRUE(OpenActive()) << Said();
     const int resets = CountRequests(reqReset);
@@ -766,7 +770,8 @@ TEST_F(DiagnosisFixture, BackDuringAHalfReceivedFrame) {
     const std::size_t sent = scanner->BytesSent();
     scanner->SendGarbage({0x08, 0x14, 0x04});
     ASSERT_TRUE(SpinUntil([&] { return scanner->BytesSent() >= sent + 3; }));
-    Spin(50);
+    // The reader keeps them queued while it waits for the frame's tail.
+    ASSERT_TRUE(SpinUntil([&] { return serial.BytesIn() >= 3; }));
     screen->btnBackClick();
     ASSERT_TRUE(WaitClosed()) << Said();
     EXPECT_EQ(CountRequests(reqReset), resets + 1);

@@ -348,9 +348,9 @@ TEST_F(DiagnosisFixture, GraphListSelectAllStripScrollingAndSerialDebug) {
 
     // The left arrow goes on by 100 and stops at the end; the right arrow goes back to 0.
     screen->resize(1366, 768);
-    Spin(50);
     QScrollBar* bar = screen->ScrollBox->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 100);
+    // The scroll area takes the new size when its layout runs.
+    ASSERT_TRUE(SpinUntil([bar] { return bar->maximum() > 100; })) << bar->maximum();
     QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
     QApplication::sendEvent(screen.get(), &left);
     EXPECT_EQ(bar->value(), 100);

@@ -15,6 +15,7 @@
 #include "shell/scanner/StatusBarTexts.h"
 #include "sim/ScannerSimulator.h"
 #include "tests/common/SpinUntil.h"
+#include "tests/common/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -31,14 +32,14 @@
 
 namespace {
 
-using testsupport::Spin;
+using testsupport::RunTimersDueWithin;
 using testsupport::SpinUntil;
 
 class IdentificationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        downloads = statusRefreshes = 0;
+        downloads = statusRefreshes = listings = 0;
         tilesEnabled = tilesDuringDownload = true;
         settings = std::make_unique<TDiagFLX>(SettingsPath(), QByteArray(16, 'k'));
         settings->setNrSerie(555);
@@ -50,7 +51,10 @@ protected:
         detection->Timeouts.SettleMs = 50;
         detection->Timeouts.AnswerMs = 1000;
         detection->Timeouts.EmptyListRetryMs = 3000;
-        detection->ListPorts = [this] { return ports; };
+        detection->ListPorts = [this] {
+            ++listings;
+            return ports;
+        };
         detection->Download = [this] {
             tilesDuringDownload = tilesEnabled;
             ++downloads;
@@ -115,6 +119,7 @@ protected:
     bool tilesDuringDownload = true;
     int downloads = 0;
     int statusRefreshes = 0;
+    int listings = 0; // port searches made
     QStringList notices;
     std::function<void()> onDownload;
 };
@@ -292,7 +297,7 @@ TEST_F(IdentificationTest, PortThatAppearsLateAfterAnArrivalIsFound) {
     const QStringList real = ports;
     ports.clear();
     detection->USBIn();
-    Spin(300); // a few empty searches
+    ASSERT_TRUE(SpinUntil([this] { return listings >= 2; })); // an empty search and its retry
     ports = real;
     ASSERT_TRUE(Identified());
     EXPECT_EQ(Reloaded().nrSerie(), 333);
@@ -301,7 +306,7 @@ TEST_F(IdentificationTest, PortThatAppearsLateAfterAnArrivalIsFound) {
 TEST_F(IdentificationTest, PortThatCannotBeOpenedIsRetried) {
     ports = {dir.filePath(QStringLiteral("no-such-tty"))};
     detection->USBIn();
-    Spin(300);
+    ASSERT_TRUE(SpinUntil([this] { return listings >= 3; }));
     EXPECT_TRUE(detection->TmrRead()->isActive());
     EXPECT_FALSE(serial.Connected());
     AddScanner(Scanner(444, 0));
@@ -320,7 +325,8 @@ TEST_F(IdentificationTest, ReplugDuringTheDownloadIdentifiesAgain) {
         detection->USBOut();
         EXPECT_FALSE(serial.Connected());
         detection->USBIn();
-        Spin(detection->Timeouts.RetryMs * 4); // the search's tick comes while busy
+        // The search's tick comes while busy.
+        EXPECT_TRUE(RunTimersDueWithin(detection->Timeouts.RetryMs * 4));
     };
     detection->USBIn();
     ASSERT_TRUE(SpinUntil([this] { return downloads == 2; }));
@@ -421,9 +427,12 @@ TEST_F(IdentificationTest, ArrivalDuringARecorderRunWaitsForItsEnd) {
         rectest::PromptHook prompt;
         prompt.dataEntries.push_back({1, QString::fromLatin1(c.programming ? "2017" : "ABC1234")});
         std::size_t resetsDuringRun = 0;
+        bool busyDuringRun = false;
         prompt.hook = [&] {
             detection->USBIn();
-            Spin(detection->Timeouts.RetryMs * 8);
+            // The search's tick comes during the run.
+            EXPECT_TRUE(RunTimersDueWithin(detection->Timeouts.RetryMs * 8));
+            busyDuringRun = detection->Busy();
             resetsDuringRun = resets();
         };
         if (c.programming) {
@@ -443,6 +452,7 @@ TEST_F(IdentificationTest, ArrivalDuringARecorderRunWaitsForItsEnd) {
         }
         EXPECT_EQ(prompt.dataRequests.size(), 1u);
         EXPECT_EQ(resetsDuringRun, 0u);
+        EXPECT_FALSE(busyDuringRun);
         EXPECT_EQ(downloads, 0);
         ASSERT_TRUE(SpinUntil([&] { return resets() == 1; }));
         ASSERT_TRUE(

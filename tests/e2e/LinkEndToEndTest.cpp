@@ -245,8 +245,8 @@ TEST_F(LinkEndToEnd, InjectedFaultsAreSurvivedOrReported) {
 
     // A hang-up closes the channel; reads then end with their time-out result.
     scanner_->HangUp();
-    for (int i = 0; i < 100 && serial_.Connected(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 1000 && serial_.Connected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
     EXPECT_FALSE(serial_.Connected());
     TBufferCom buf(260);
     EXPECT_EQ(serial_.ReadEx(buf, 100), 0);

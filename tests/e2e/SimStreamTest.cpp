@@ -424,7 +424,7 @@ TEST(SimStream, SaturatedLineCountsWhatItSent) {
     }
     // The simulator counts a frame once its write has returned, which may be just after the
     // reader here has it.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (scanner.StreamFramesSent() < std::uint64_t{kFrames} &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));

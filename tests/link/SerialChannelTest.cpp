@@ -53,6 +53,13 @@ protected:
         ASSERT_EQ(serial.BytesIn(), before + static_cast<int>(bytes.size()));
     }
 
+    // Returns once a read waits on the channel (or after a generous bound).
+    void WaitUntilBlocked() {
+        const auto deadline = Clock::now() + 10s;
+        while (serial.Blocked() == 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    }
+
     // Every frame ReadFrame returns until it returns False.
     std::vector<TBufferCom> ReadAll(int timeout2 = 300) {
         std::vector<TBufferCom> frames;
@@ -421,7 +428,7 @@ class SerialLoss : public SerialChannel, public ::testing::WithParamInterface<Lo
 TEST_P(SerialLoss, EndsWaitsOnceAndForAll) {
     Feed({0x0A, 0x13, 0x01});
     std::thread loser([&] {
-        std::this_thread::sleep_for(200ms);
+        WaitUntilBlocked();
         if (GetParam() == LossKind::HangUp)
             pty.CloseMaster();
         else
@@ -457,16 +464,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, SerialLoss, ::testing::Values(LossKind::HangUp, 
 // A wait shorter than one frame read ends on its own time, so a caller that waits in slices
 // (and checks a Cancel between them) is not held for a whole read.
 TEST_F(SerialChannel, WaitFrameOnASilentLineEndsOnItsOwnTime) {
-    serial.Timeouts.WaitFrameReadTimeout = 2000;
+    // Far from both: the wait's own 100 ms, and a whole read's 20 s.
+    serial.Timeouts.WaitFrameReadTimeout = 20000;
     TBufferCom buf(260);
     const auto start = Clock::now();
     EXPECT_FALSE(serial.WaitFrame(buf, {0x72}, false, 100));
-    EXPECT_LT(Clock::now() - start, 1000ms);
+    EXPECT_LT(Clock::now() - start, 5000ms);
 }
 
 TEST_F(SerialChannel, WaitFrameEndsWhenTheDeviceHangsUp) {
     std::thread loser([&] {
-        std::this_thread::sleep_for(200ms);
+        WaitUntilBlocked();
         pty.CloseMaster();
     });
     TBufferCom buf(260);

@@ -63,7 +63,11 @@ TEST(SerialLock, LockReturnsOnlyAfterTheHolderUnlocks) {
         sawRelease = holder.released();
         serial.Unlock();
     });
-    std::this_thread::sleep_for(100ms);
+    // Released only once the waiter is blocked on the lock.
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (serial.Blocked() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_EQ(serial.Blocked(), 1);
     holder.Release();
     waiter.join();
     EXPECT_TRUE(sawRelease);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSignalSpy>
 
 #include <optional>
@@ -158,7 +159,12 @@ TEST_F(Fetch, DestroyedDuringARequest) {
         fetch.Get(server.Url(QStringLiteral("/stall")), kShort);
         ASSERT_TRUE(testsupport::SpinUntil([&] { return server.requests.size() == 1; }));
     }
-    testsupport::Spin(50);
+    // The aborted reply, the last thing that could have spoken, is deleted once the events
+    // before its deletion were handled.
+    ASSERT_TRUE(testsupport::SpinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return manager.findChildren<QNetworkReply*>().isEmpty();
+    }));
     EXPECT_EQ(finished, 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "tests/common/LocalHttpServer.h"
 #include "tests/common/SpinUntil.h"
+#include "tests/common/TimersDue.h"
 
 #include <gtest/gtest.h>
 
@@ -207,8 +208,9 @@ TEST_F(Poller, ANoticeIsHandedOnAsItCame) {
     poller->Stop();
     EXPECT_FALSE(poller->RequestRunning());
     // Counted where requests are made: the aborted one may still reach the server afterwards.
+    // A rhythm still going would have made its next request before this timer of ours fired.
     const auto made = manager.made.size();
-    testsupport::Spin(250);
+    ASSERT_TRUE(testsupport::RunTimersDueWithin(3 * poller->Timeouts.noticeIntervalMs));
     EXPECT_EQ(manager.made.size(), made);
 }
 

@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
@@ -686,7 +687,8 @@ TEST_F(UpdateRunTest, CancelBeforeStartFetchesNothing) {
     EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
     run.Start();
     EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
-    testsupport::Spin(100);
+    // A request's reply is made, as the manager's child, when the request is: none was.
+    EXPECT_TRUE(manager.findChildren<QNetworkReply*>().isEmpty());
     EXPECT_TRUE(server.requests.isEmpty());
 }
 

@@ -1,6 +1,8 @@
 #include "recorder/TgraficoFrame.h"
 #include "recorder/TileFeed.h"
 
+#include "tests/common/TimersDue.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -58,7 +60,8 @@ TEST(ChartTile, SamplingRepeatsTheNewestValueUntilFrozen) {
 
     tile.SetFreeze(true);
     const int frozenAt = tile.graf01->PointCount();
-    QTest::qWait(300);
+    // The sampling timer fires while frozen.
+    ASSERT_TRUE(testsupport::RunTimersDueWithin(3 * tile.tmr->interval()));
     EXPECT_EQ(tile.graf01->PointCount(), frozenAt);
     EXPECT_TRUE(tile.tmr->isActive());
 }

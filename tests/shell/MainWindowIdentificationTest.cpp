@@ -61,7 +61,7 @@ TEST_F(MainWindowIdentification, ClicksDuringASilentScannersIdentificationAreHan
     // Long enough that the clicks below come while the exchanges wait; the unplugging at the end
     // closes the port, which ends them at once.
     detection->Timeouts.SettleMs = 50;
-    detection->Timeouts.AnswerMs = 10000;
+    detection->Timeouts.AnswerMs = 60000;
     detection->Timeouts.NoAnswerRetries = 0;
     window->USBIn(); // the search armed at start, again with these counts
     const auto busy = [detection] { return detection->Busy(); };

@@ -362,8 +362,12 @@ TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecordi
         }
     });
     poll.start(20);
-    // Should the recording never start coming, the loop still ends, with another code.
-    QTimer::singleShot(60000, [] { QCoreApplication::exit(2); });
+    // Should the recording never start coming, the loop still ends, with another code. The timer
+    // goes with the test, so that it cannot end a later test's loop.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    giveUp.start(60000);
     EXPECT_EQ(QApplication::exec(), 0);
     ASSERT_TRUE(terminated);
     EXPECT_TRUE(

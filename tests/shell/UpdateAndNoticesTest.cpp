@@ -16,10 +16,12 @@
 #include "tests/common/LocalHttpServer.h"
 #include "tests/common/PromptHook.h"
 #include "tests/common/SpinUntil.h"
+#include "tests/common/TimersDue.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <QNetworkAccessManager>
 #include <QProgressBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -30,6 +32,7 @@
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
+using testsupport::RunTimersDueWithin;
 using testsupport::SpinUntil;
 
 namespace {
@@ -135,7 +138,9 @@ TEST_F(UpdateAndNotices, WithoutAddressesNothingIsRequested) {
             WriteIni(false, false);
         ScriptedDialogPresenter presenter;
         OpenWindow();
-        testsupport::Spin(150);
+        // The server traffic was set up by now (a queued call that OpenWindow ran): without a
+        // network manager nothing can be asked later either.
+        EXPECT_TRUE(window->findChildren<QNetworkAccessManager*>().isEmpty());
         EXPECT_FALSE(window->UpdateCheckRunning());
         EXPECT_FALSE(window->NoticesPolling());
         EXPECT_TRUE(server.requests.isEmpty());
@@ -338,11 +343,12 @@ TEST_F(UpdateAndNotices, OfferWaitsForABusyProgram) {
         const auto release = makeBusy();
         OpenWindow();
         WaitForCheck();
-        testsupport::Spin(100);
+        // The offer was put off; its next try is due before this timer of ours.
+        ASSERT_TRUE(RunTimersDueWithin(5 * timeouts.offerRetryMs));
         EXPECT_TRUE(presenter.messages.empty());
         release();
         ASSERT_TRUE(SpinUntil([&] { return presenter.messages.size() == 1; }));
-        testsupport::Spin(100);
+        ASSERT_TRUE(RunTimersDueWithin(5 * timeouts.offerRetryMs));
         EXPECT_EQ(presenter.messages.size(), 1u);
         window.reset();
     }
@@ -380,7 +386,9 @@ TEST_F(UpdateAndNotices, OfferWaitsForARecordingDownloadThenComesOnce) {
         downloading = RecorderRunning();
         server.ReleaseHeld();
         checkEnded = SpinUntil([&] { return !window->UpdateCheckRunning(); });
-        testsupport::Spin(10 * timeouts.offerRetryMs);
+        // The offer the check posted is taken, put off, and tried again meanwhile.
+        QCoreApplication::processEvents();
+        checkEnded = checkEnded && RunTimersDueWithin(10 * timeouts.offerRetryMs);
         offersDuringDownload = offers();
     };
 
@@ -399,7 +407,7 @@ TEST_F(UpdateAndNotices, OfferWaitsForARecordingDownloadThenComesOnce) {
     EXPECT_TRUE(
         presenter.messages[presenter.messages.size() - 2].Msg.contains(QStringLiteral("ABC1234")));
     EXPECT_EQ(presenter.messages.back().Msg, offer());
-    testsupport::Spin(10 * timeouts.offerRetryMs);
+    ASSERT_TRUE(RunTimersDueWithin(10 * timeouts.offerRetryMs));
     EXPECT_EQ(offers(), 1);
 
     window.reset();
@@ -452,11 +460,12 @@ TEST_F(UpdateAndNotices, ClosingDuringRequestsAbortsThem) {
     window->frmTopbtnCloseClick();
     EXPECT_FALSE(window->UpdateCheckRunning());
     EXPECT_FALSE(window->NoticeRequestRunning());
-    // Longer than the notice interval: a closed window that still polled would ask again.
-    testsupport::Spin(150);
+    // Past the notice interval: a closed window that still polled would have asked again.
+    ASSERT_TRUE(RunTimersDueWithin(3 * timeouts.noticeIntervalMs));
+    EXPECT_FALSE(window->NoticeRequestRunning());
     EXPECT_EQ(server.requests.size(), 2);
     window.reset();
-    testsupport::Spin(150);
+    ASSERT_TRUE(RunTimersDueWithin(3 * timeouts.noticeIntervalMs));
     EXPECT_EQ(server.requests.size(), 2);
 }
 
