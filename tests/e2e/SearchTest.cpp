@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace searchtest {
 namespace {
@@ -401,7 +402,8 @@ TEST_F(SearchFixture, CancelWhileListeningKeepsTheResults) {
     s.faultRules = {EndlessFaults()};
     StartScanner(std::move(s));
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqReadFaults)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     search->frmDiagStatus->btnCancela->click();
     EXPECT_EQ(search->frmDiagStatus->btnCancela->text(), QStringLiteral("Cancelando ...."));
     ASSERT_TRUE(Ended()) << Said();
@@ -432,7 +434,8 @@ TEST_P(CancelShown, UntilThePortIsClosed) {
     searchTimeouts.VersionMs = 60000;
     searchTimeouts.ListenBoundMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([&] { return CountRequests(GetParam().request) == 1; })) << Said();
+    ASSERT_TRUE(Sent(GetParam().request)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     const auto later = [this] {
         return CountRequests(reqVersion) + CountRequests(reqSelectModel) +
                CountRequests(reqStartLink) + CountRequests(reqReset);
@@ -469,7 +472,8 @@ TEST_F(SearchFixture, CancelDuringAWaitEndsWithinASlice) {
     StartScanner(std::move(s));
     searchTimeouts.VersionMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqVersion) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqVersion)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     search->frmDiagStatus->btnCancela->click();
     // Far sooner than the version's wait.
     ASSERT_TRUE(Ended(10000)) << Said();
@@ -489,7 +493,8 @@ TEST_F(SearchFixture, CancelBetweenTwoSystemsIsKept) {
     StartScanner(std::move(s));
     searchTimeouts.ResetMs = 4000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReset) == 2; })) << Said();
+    ASSERT_TRUE(Sent(reqReset, 2)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     search->frmDiagStatus->btnCancela->click();
     ASSERT_TRUE(Ended()) << Said();
     EXPECT_EQ(search->PanelCount(), 1);
@@ -513,7 +518,8 @@ TEST_P(LeavingMidSearch, ClosesOnceTheThreadHasFinished) {
     searchTimeouts.VersionMs = 60000;
     OpenSearch(Polo());
     const int awaited = GetParam().duringVersion ? reqVersion : reqReadFaults;
-    ASSERT_TRUE(SpinUntil([&] { return CountRequests(awaited) == 1; })) << Said();
+    ASSERT_TRUE(Sent(awaited)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     GetParam().leave(*search);
     EXPECT_EQ(search->frmDiagStatus->btnCancela->text(), QStringLiteral("Cancelando ...."));
     EXPECT_TRUE(search->isVisible()); // until the thread is done
@@ -541,7 +547,7 @@ TEST_F(SearchFixture, RemovalMidSearchEndsItAndBackLeaves) {
     s.faultRules = {EndlessFaults()};
     StartScanner(std::move(s));
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqReadFaults)) << Said();
     serial.Close(); // what the USB removal handler does
     ASSERT_TRUE(Ended(5000)) << Said();
     EXPECT_TRUE(search->isVisible());
@@ -572,14 +578,15 @@ TEST_P(InterruptedStepWait, EndsTheSearchAndBackLeaves) {
     searchTimeouts.ResetMs = 60000;
     searchTimeouts.AdapterMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([&] { return CountRequests(c.request) == c.sent; })) << Said();
-    Spin(100);
+    ASSERT_TRUE(Sent(c.request, c.sent)) << Said();
     // Still waiting for the answer.
     ASSERT_EQ(Requests().back(), c.request) << Said();
-    if (c.removal)
+    if (c.removal) {
         serial.Close(); // what the USB removal handler does
-    else
+    } else {
+        ASSERT_TRUE(search->frmDiagStatus->isVisible());
         search->frmDiagStatus->btnCancela->click();
+    }
     ASSERT_TRUE(Ended(5000)) << Said();
     EXPECT_EQ(CountRequests(c.request), c.sent) << Said();
     EXPECT_EQ(Requests().back(), c.request) << Said();
@@ -617,7 +624,7 @@ TEST_F(SearchFixture, ScannerArrivalDuringTheSearchWaitsForItsEnd) {
     detection.ListPorts = [port] { return QStringList{port}; };
     searchTimeouts.ListenBoundMs = 1500;
     OpenSearch(Polo({104}));
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqReadFaults)) << Said();
     const int identifies = CountRequests(reqIdentify);
     detection.USBIn();
     ASSERT_TRUE(Ended()) << Said();
@@ -690,7 +697,8 @@ TEST_F(SearchFixture, FailedResetAfterASystemEndsTheSearchAndKeepsThePanels) {
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo())) << Said();
     EXPECT_TRUE(presenter.Said(SText("IDS_81"))) << Said();
-    Spin(200);
+    ASSERT_TRUE(EndMessageGone()) << Said();
+    EXPECT_FALSE(search->tmrClose->isActive());
     EXPECT_FALSE(search->isHidden());
     EXPECT_EQ(search->PanelCount(), 1);
     EXPECT_TRUE(Answered(0));
@@ -705,7 +713,8 @@ TEST_F(SearchFixture, RefusedModelEndsTheSearchAndKeepsThePanels) {
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo({102, 104, 102}))) << Said();
     EXPECT_TRUE(presenter.Said(SText("IDS_88"))) << Said();
-    Spin(200);
+    ASSERT_TRUE(EndMessageGone()) << Said();
+    EXPECT_FALSE(search->tmrClose->isActive());
     EXPECT_FALSE(search->isHidden());
     EXPECT_EQ(search->PanelCount(), 2);
     EXPECT_FALSE(search->frmDiagStatus->isVisible());
@@ -718,8 +727,7 @@ TEST_F(SearchFixture, SecondLinkAnswerAndPanelGeometry) {
     StartScanner(std::move(s));
     searchTimeouts.ListenBoundMs = 1000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadEcuId) >= 2; })) << Said();
-    Spin(50);
+    ASSERT_TRUE(Sent([this] { return CountRequests(reqReadEcuId) >= 2; })) << Said();
     EXPECT_EQ(search->frmDiagStatus->ProgressLabelIndex, 6);
     EXPECT_EQ(search->frmDiagStatus->LinePicture(6), 0);
     ASSERT_TRUE(Ended()) << Said();

@@ -9,12 +9,14 @@
 #include "search/TfrmDiag2.h"
 #include "search/TfrmDiagStatus.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace searchtest {
 
-using diagtest::Spin;
 using diagtest::SpinUntil;
 
 inline SearchTimeouts ShortSearchTimeouts() {
@@ -91,6 +93,22 @@ public:
     }
     bool SearchClosed(int ms = 10000) {
         return SpinUntil([this] { return search->isHidden(); }, ms);
+    }
+    // Waits until the program's requests are as `sent` wants them, then takes what the search's
+    // thread posted before it wrote them: the screen shows what the user saw by then (the
+    // progress window of the system it started, its steps).
+    bool Sent(const std::function<bool()>& sent, int ms = 15000) {
+        if (!SpinUntil(sent, ms))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+    bool Sent(int request, int times = 1) {
+        return Sent([this, request, times] { return CountRequests(request) == times; });
+    }
+    // The message a search's end shows has gone; whether the screen closes after it is decided.
+    bool EndMessageGone() {
+        return SpinUntil([this] { return search->DiagMsgForm.isNull(); });
     }
 
     // The lines under the system name of panel idx.
