@@ -85,7 +85,12 @@ TEST_F(ActuatorLaunch, ActuatorInPortugueseWithItsParametersAndTheReaderResumes)
     EXPECT_EQ(CountRequests(reqActuatorSelect), 1);
     EXPECT_TRUE(screen->LVAtuadores->selectedItems().isEmpty());
     EXPECT_TRUE(screen->ReaderRunning());
-    Spin(400); // the keep-alive still answered
+    // The keep-alive still answered: a probe after the return is answered, and the reader has
+    // read the answer (the probes' count is cleared).
+    const int probes = CountRequests(reqKeepAlive);
+    ASSERT_TRUE(SpinUntil([&] {
+        return CountRequests(reqKeepAlive) > probes && KeepAlive.TimeoutCount() == 0;
+    })) << Said();
     EXPECT_TRUE(screen->ReaderRunning());
     EXPECT_EQ(screen->state(), TfrmDiag::State::Running);
 }
