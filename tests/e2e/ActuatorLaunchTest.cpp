@@ -189,7 +189,11 @@ class ReaderAfterATest : public ActuatorLaunch, public ::testing::WithParamInter
 
 TEST_P(ReaderAfterATest, EndsTheSession) {
     const bool silent = GetParam();
-    StartScanner(sim::DemoScenario());
+    sim::Scenario s = sim::DemoScenario();
+    // None of the demo's own messages, which come seconds into the session: a scanner that falls
+    // silent sends nothing at all, and nothing restarts the probes' count.
+    s.messages.clear();
+    StartScanner(s);
     ASSERT_TRUE(OpenActive()) << Said();
     Select(screen->LVAtuadores, QStringLiteral("1"));
     WhileShown([](TfrmAtuadores&) {});

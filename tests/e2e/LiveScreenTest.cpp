@@ -576,10 +576,13 @@ const LossCase kLossCases[] = {
 INSTANTIATE_TEST_SUITE_P(Live, LiveLoss, ::testing::ValuesIn(kLossCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Silent from the stream's start on: no frame comes that would restart the probes' count. (After
+// some values, a reader kept from the line for the keep-alive's time probes once before it
+// reads the last of them, as it should.)
 TEST_F(LiveFixture, SilentScannerGetsThreeProbesBeforeGivingUp) {
     sim::Scenario s;
     s.parameters = {Param(0x701, 0x21, Wave::Sine, 5)};
-    s.streamPauseAfterMs = 200;
+    s.streamPauseAfterMs = 0;
     s.streamPauseMs = 60000;
     s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
     ASSERT_TRUE(StartSession(s)) << Said();

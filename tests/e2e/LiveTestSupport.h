@@ -5,6 +5,7 @@
 // entry interface and shown.
 
 #include "DiagnosisTestSupport.h"
+#include "LineMark.h"
 
 #include "link/FrameCommands.h"
 #include "link/ResponsiveWait.h"
@@ -170,20 +171,12 @@ public:
     }
 
     // The program's requests since the session was up, every one of them, once the program has
-    // let go of the line (its port closed): a probe of the test's own then goes out on the line,
-    // and by the time the simulator has it, whatever the program wrote before is in the
-    // transcript. After a hang-up nothing reaches the simulator any more, and the transcript is
-    // whole as it stands.
+    // let go of the line: a probe of the test's own marks the line's end. After a hang-up nothing
+    // reaches the simulator any more, and the transcript is whole as it stands.
     std::vector<int> LiveRequestsOnceLetGo() {
         if (scanner->HungUp())
             return LiveRequests();
-        TSerial line;
-        TFrame codec;
-        const int probes = CountRequests(reqKeepAlive);
-        const bool through = line.Open(QString::fromStdString(scanner->SlavePath())) &&
-                             WriteRequest(line, codec, reqKeepAlive) &&
-                             SpinUntil([&] { return CountRequests(reqKeepAlive) > probes; });
-        line.Close();
+        const bool through = testsupport::MarkLine(*scanner, reqKeepAlive);
         EXPECT_TRUE(through) << "the test's probe did not get through" << Said();
         std::vector<int> sent = LiveRequests();
         if (through && !sent.empty() && sent.back() == reqKeepAlive)

@@ -298,6 +298,8 @@ TEST_F(SearchFixture, ScannerMessagesAreAnsweredByTheTable) {
                   Message(350, 500, 5, 0), Message(450, 500, 0, 0)};
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    // The answers and acknowledgements all in, up to the line's end.
+    ASSERT_TRUE(testsupport::MarkLine(*scanner, reqKeepAlive)) << Said();
     EXPECT_EQ(scanner->State().messageAnswers, std::vector<std::uint16_t>({74, 228, 6, 5, 5}));
     EXPECT_EQ(FaultTree(0), QStringList({QStringLiteral("FALHAS: Não foram encontradas!")}));
     EXPECT_EQ(CountAcks(ansMessage), 5);
@@ -388,7 +390,13 @@ TEST_F(SearchFixture, SilentScannerWhileListeningIsGivenUp) {
     s.faultRules = {Silence(reqReadEcuId), Silence(reqKeepAlive)};
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo())) << Said();
-    EXPECT_EQ(CountRequests(reqKeepAlive), 3) << Said();
+    // After the identity request, left unanswered, three probes and nothing else. (A link answer
+    // read late, after a first probe, rightly starts the count again.)
+    const std::vector<int> sent = RequestsOnceLetGo();
+    const auto asked = std::find(sent.rbegin(), sent.rend(), reqReadEcuId);
+    ASSERT_NE(asked, sent.rend()) << Said();
+    EXPECT_EQ(std::vector<int>(asked.base(), sent.end()), std::vector<int>(3, reqKeepAlive))
+        << Said();
     EXPECT_TRUE(presenter.Said(LangText(QStringLiteral("IDS_33")))) << Said();
     EXPECT_FALSE(serial.Connected());
     // The search ended with the first system; its control unit had answered.

@@ -4,7 +4,9 @@
 // catalogue, usage log, settings, scripted presenter, the simulator's port), with short bounds.
 
 #include "DiagnosisTestSupport.h"
+#include "LineMark.h"
 
+#include "link/FrameCommands.h"
 #include "search/Tdiag2Frame.h"
 #include "search/TfrmDiag2.h"
 #include "search/TfrmDiagStatus.h"
@@ -14,6 +16,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <vector>
 
 namespace searchtest {
 
@@ -105,6 +108,16 @@ public:
     }
     bool Sent(int request, int times = 1) {
         return Sent([this, request, times] { return CountRequests(request) == times; });
+    }
+    // The program's requests, every one of them, once the search has closed the port: a probe
+    // of the test's own marks the line's end.
+    std::vector<int> RequestsOnceLetGo() {
+        const bool through = testsupport::MarkLine(*scanner, reqKeepAlive);
+        EXPECT_TRUE(through) << "the test's probe did not get through" << Said();
+        std::vector<int> sent = Requests();
+        if (through && !sent.empty() && sent.back() == reqKeepAlive)
+            sent.pop_back();
+        return sent;
     }
     // The message a search's end shows has gone; whether the screen closes after it is decided.
     bool EndMessageGone() {
