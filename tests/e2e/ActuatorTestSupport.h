@@ -25,7 +25,9 @@ inline ActuatorTimeouts ShortActuatorTimeouts() {
     t.CloseDelayMs = 50;
     t.ExchangeMs = 800;
     t.ResetMs = 800;
-    t.BackBoundMs = 800;
+    // Far above the stop's round trip, whose answer sends the test's end before the bound
+    // closes the screen.
+    t.BackBoundMs = 3000;
     t.BlinkMs = 10;
     t.LockMs = 2000;
     t.FrameHeadMs = 50;
