@@ -626,6 +626,7 @@ struct LossCase {
     std::function<void(sim::Scenario&)> scenario;
     const char* said;
     int probes;
+    double keepAliveSec; // probes only where the loss is the scanner's silence
 };
 
 void PrintTo(const LossCase& c, std::ostream* os) {
@@ -637,6 +638,7 @@ class ActuatorLoss : public ActuatorFixture, public ::testing::WithParamInterfac
 TEST_P(ActuatorLoss, ClosesAndSendsNothingMore) {
     sim::Scenario s = Streaming(1);
     GetParam().scenario(s);
+    KeepAlive.SetTimeout(GetParam().keepAliveSec);
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = GetParam().probes > 0 ? std::vector<int>{} : Codes(1)});
     ASSERT_TRUE(WaitActClosed()) << Said();
@@ -657,12 +659,12 @@ TEST_P(ActuatorLoss, ClosesAndSendsNothingMore) {
 const LossCase kLossCases[] = {
     {"LinkInactive",
      [](sim::Scenario& s) { s.reactions = {Raw(reqStartStream, ansLinkInactive, 200)}; }, "IDS_5",
-     0},
+     0, 60.0},
     {"SilentScanner",
      [](sim::Scenario& s) {
          s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
      },
-     "IDS_33", 3},
+     "IDS_33", 3, 0.3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorLoss, ::testing::ValuesIn(kLossCases),

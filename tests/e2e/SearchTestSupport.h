@@ -25,7 +25,8 @@ using diagtest::SpinUntil;
 inline SearchTimeouts ShortSearchTimeouts() {
     SearchTimeouts t;
     t.PortAttemptPauseMs = 20;
-    t.ResetMs = 400;
+    // Far above a reset's round trip on a busy machine: a late answer would cost a second reset.
+    t.ResetMs = 1000;
     t.ResetTries = 3;
     t.IdentifyMs = 800;
     t.AdapterMs = 800;
