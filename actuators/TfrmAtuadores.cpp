@@ -234,6 +234,7 @@ void TfrmAtuadores::FormShow() {
     StopTimers();
     FThreadCalls = 0;
     FOwnWaits = 0;
+    FWaitsRunOut = 0;
     FBackAsked = false;
     FStatusNames.Clear();
     const int language = DiagFLX != nullptr ? NormalizedLanguage(DiagFLX->Idioma()) : idPortugues;

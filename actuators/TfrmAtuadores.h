@@ -63,6 +63,9 @@ public:
 
     State state() const { return FState; }
     bool ThreadRunning() const { return FThread && FThread->Running(); }
+    // Waits of the screen's own exchanges that ran out of time since it was last shown: what a
+    // silent scanner has cost its start and its close.
+    int WaitsRunOut() const { return FWaitsRunOut; }
     QString Text(const char* key) const;
 
     // Fields of the test.
@@ -137,6 +140,8 @@ private:
     bool SelectionRefused();
     void SetTestCode();
     bool WriteUnderLock(std::uint8_t cmd);
+    // Counts a wait for an answer that ran out with the port still open.
+    void WaitRanOut();
     QString MessageText(int number) const;
     QString StatusText(int status) const;
     void ShowWindow(int diagMsg);
@@ -153,6 +158,7 @@ private:
     // waits for them.
     int FThreadCalls = 0;
     int FOwnWaits = 0;
+    int FWaitsRunOut = 0;
     bool FBackAsked = false;
     bool FHolding = false;
     int FBlinkTicks = 0;

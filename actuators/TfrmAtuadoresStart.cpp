@@ -48,9 +48,16 @@ bool TfrmAtuadores::Exchange(std::uint8_t cmd, const std::vector<std::uint8_t>& 
     if (!WriteRequest(FSerial, FFrame, cmd))
         return false;
     TBufferCom buf(frameformat::kReceiveBuffer);
-    if (!WaitFrameResponsive(FSerial, buf, awaited, isAck, ms))
+    if (!WaitFrameResponsive(FSerial, buf, awaited, isAck, ms)) {
+        WaitRanOut();
         return false;
+    }
     return FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf)));
+}
+
+void TfrmAtuadores::WaitRanOut() {
+    if (FSerial.Connected())
+        ++FWaitsRunOut;
 }
 
 // Reads until the selection's acknowledgement or its refusal; a frame of an earlier exchange
@@ -67,7 +74,7 @@ bool TfrmAtuadores::SelectionRefused() {
         std::fill(buf.begin(), buf.end(), 0);
         const int left = Timeouts.ExchangeMs - static_cast<int>(t.elapsed());
         if (!ReadFrameResponsive(FSerial, buf, std::max(left, 1)))
-            return false;
+            break;
         if (!FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf))))
             continue;
         if (FFrame.Ack() && FFrame.cmd() == c.select)
@@ -75,6 +82,7 @@ bool TfrmAtuadores::SelectionRefused() {
         if (!FFrame.Ack() && FFrame.cmd() == c.refused)
             return true;
     }
+    WaitRanOut();
     return false;
 }
 

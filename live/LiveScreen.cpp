@@ -205,8 +205,10 @@ bool LiveScreen::Exchange(std::uint8_t cmd, const std::vector<std::uint8_t>& awa
         return false;
     TBufferCom buf(frameformat::kReceiveBuffer);
     if (!WaitFrameResponsive(FSerial, buf, awaited, isAck, Timeouts.ExchangeMs)) {
-        if (FSerial.Connected())
+        if (FSerial.Connected()) {
             ++FUnanswered;
+            ++FWaitsRunOut;
+        }
         return false;
     }
     FUnanswered = 0;

@@ -47,6 +47,9 @@ public:
     std::uint64_t FramesHandled() const {
         return FHandled + (FReader ? FReader->FramesHandled() : 0);
     }
+    // Waits for an answer that ran out of time, over the screen's life: what a silent scanner
+    // has cost it.
+    int WaitsRunOut() const { return FWaitsRunOut; }
 
     TfrmTop* frmTop = nullptr;
     QToolButton* btnBack = nullptr;
@@ -126,6 +129,7 @@ private:
     std::uint64_t FHandled = 0;
     // Requests of the current sequence unanswered in a row (the port still open).
     int FUnanswered = 0;
+    int FWaitsRunOut = 0;
     QPointer<QWidget> FWait;
     bool FHolding = false;
 };

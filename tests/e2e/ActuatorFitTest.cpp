@@ -178,13 +178,10 @@ TEST_F(ActuatorFixture, LongNamesKeepTheFormsWidth) {
                                 QStringLiteral(" (rpm)"));
     act->show();
     ASSERT_TRUE(WaitRunning()) << Said();
-    ASSERT_TRUE(SpinUntil(
-        [&] {
-            return !act->Blink->isActive() && !act->pnlMsg->text().isEmpty() &&
-                   !Value(static_cast<int>(codes.size()) - 1).isEmpty();
-        },
-        3000))
-        << Said();
+    ASSERT_TRUE(SpinUntil([&] {
+        return !act->Blink->isActive() && !act->pnlMsg->text().isEmpty() &&
+               !Value(static_cast<int>(codes.size()) - 1).isEmpty();
+    })) << Said();
     QApplication::processEvents();
 
     testsupport::ExpectInsideSmallestScreen(act.get(),

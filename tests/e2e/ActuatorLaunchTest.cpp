@@ -85,7 +85,12 @@ TEST_F(ActuatorLaunch, ActuatorInPortugueseWithItsParametersAndTheReaderResumes)
     EXPECT_EQ(CountRequests(reqActuatorSelect), 1);
     EXPECT_TRUE(screen->LVAtuadores->selectedItems().isEmpty());
     EXPECT_TRUE(screen->ReaderRunning());
-    Spin(400); // the keep-alive still answered
+    // The keep-alive still answered: a probe after the return is answered, and the reader has
+    // read the answer (the probes' count is cleared).
+    const int probes = CountRequests(reqKeepAlive);
+    ASSERT_TRUE(SpinUntil([&] {
+        return CountRequests(reqKeepAlive) > probes && KeepAlive.TimeoutCount() == 0;
+    })) << Said();
     EXPECT_TRUE(screen->ReaderRunning());
     EXPECT_EQ(screen->state(), TfrmDiag::State::Running);
 }
@@ -184,7 +189,11 @@ class ReaderAfterATest : public ActuatorLaunch, public ::testing::WithParamInter
 
 TEST_P(ReaderAfterATest, EndsTheSession) {
     const bool silent = GetParam();
-    StartScanner(sim::DemoScenario());
+    sim::Scenario s = sim::DemoScenario();
+    // None of the demo's own messages, which come seconds into the session: a scanner that falls
+    // silent sends nothing at all, and nothing restarts the probes' count.
+    s.messages.clear();
+    StartScanner(s);
     ASSERT_TRUE(OpenActive()) << Said();
     Select(screen->LVAtuadores, QStringLiteral("1"));
     WhileShown([](TfrmAtuadores&) {});

@@ -82,15 +82,16 @@ TEST_P(ActuatorStart, TwoPressesOfTheFirstButton) {
     OpenTest({.inicia = GetParam().inicia, .params = Codes(1)});
     ASSERT_TRUE(WaitRunning()) << Said();
     for (int press = 0; press < 2; ++press) {
-        ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
+        ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); })) << Said();
         act->btnAtua1->click();
-        Spin(100);
     }
-    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
-    EXPECT_EQ(Among(LiveRequests(), {reqActuatorStart, reqActuatorButton1}), GetParam().sent)
-        << Said();
+    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); })) << Said();
+    // Back's requests go out after whatever the presses sent, and the close waits for their
+    // answers: by then the scanner has had everything the presses sent.
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
+    EXPECT_EQ(Among(LiveRequests(), {reqActuatorStart, reqActuatorButton1}), GetParam().sent)
+        << Said();
 }
 
 const StartCase kStartCases[] = {
@@ -109,7 +110,7 @@ TEST_F(ActuatorFixture, NoParametersAndOnlyTheOffCommand) {
     OpenTest({.on = {}, .off = QStringLiteral("Desliga")});
     EXPECT_EQ(act->height(), 220);
     ASSERT_TRUE(WaitRunning()) << Said();
-    ASSERT_TRUE(SpinUntil([&] { return CountLive(reqStartStream) == 1; }, 2000)) << Said();
+    ASSERT_EQ(CountLive(reqStartStream), 1) << Said();
     EXPECT_EQ(
         Among(LiveRequests(),
               {reqResetContext, reqActuatorSelect, reqAddParam, reqActuatorStart, reqStartStream}),
@@ -127,14 +128,17 @@ TEST_F(ActuatorFixture, ButtonsStayOffUntilTheCommandIsAcknowledged) {
     sim::Scenario s = Streaming(1);
     s.faultRules = {{reqActuatorButton2, Action::Silence, 0, -1}};
     s.faultRules.push_back({reqActuatorButton1, Action::Delay, 0, -1, 300});
+    // After the second command, unacknowledged, the scanner signals.
+    s.reactions = {On(reqActuatorButton2, ansSignalMessage, 3)};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(1)});
     ASSERT_TRUE(WaitRunning()) << Said();
     act->btnAtua1->click();
     EXPECT_FALSE(ButtonsEnabled());
-    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); })) << Said();
     act->btnAtua2->click();
-    Spin(500);
+    // The signal shown: the thread has read past where the acknowledgement would have come.
+    ASSERT_TRUE(SpinUntil([&] { return !act->pnlMsg->text().isEmpty(); })) << Said();
     EXPECT_FALSE(ButtonsEnabled()); // its acknowledgement never comes
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
@@ -163,15 +167,18 @@ TEST_F(ActuatorFixture, BackAndButtonsWaitForTheStartAndEscapeIsBack) {
     poll.start();
     OpenTest({.inicia = 0, .params = Codes(3)});
     ASSERT_TRUE(WaitRunning()) << Said();
-    Spin(300);
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(act->isVisible());
+    // Nothing put off to later: no close on its way.
+    EXPECT_FALSE(act->tmrClose->isActive());
+    EXPECT_FALSE(act->tmrBackBound->isActive());
     EXPECT_EQ(CountLive(reqStopStream), 0);
     EXPECT_EQ(CountLive(reqActuatorStart), 0);
     QApplication::sendEvent(act.get(), &escape);
     ASSERT_TRUE(WaitActClosed()) << Said();
     EXPECT_EQ(CountLive(reqStopStream), 1);
     EXPECT_EQ(CountLive(reqActuatorExit), 1);
+    EXPECT_EQ(CountLive(reqActuatorStart), 0) << "the press during the start never started it";
 }
 
 // The screen is made once and reused: an actuator after an adjustment asks for data with no
@@ -186,14 +193,14 @@ TEST_F(ActuatorFixture, ActuatorAfterAnAdjustmentKeepsNothingOfIt) {
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.atuador = false, .entradaDados = 2, .params = Codes(1)});
     ASSERT_TRUE(WaitRunning()) << Said();
-    ASSERT_TRUE(SpinUntil([&] { return !act->pnlMsg->text().isEmpty(); }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !act->pnlMsg->text().isEmpty(); })) << Said();
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
     OpenTest({.inicia = 0, .params = Codes(1)});
     ASSERT_TRUE(WaitRunning()) << Said();
     EXPECT_TRUE(act->pnlMsg->text().isEmpty());
     act->btnAtua1->click();
-    ASSERT_TRUE(SpinUntil([&] { return !presenter.dataRequests.empty(); }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !presenter.dataRequests.empty(); })) << Said();
     EXPECT_EQ(Among(LiveRequests(), {reqActuatorStart, reqActuatorButton1}),
               std::vector<int>{reqActuatorStart})
         << Said();
@@ -245,12 +252,13 @@ INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorBack, ::testing::ValuesIn(kBackCases)
                          [](const auto& param) { return std::string(param.param.name); });
 
 // The scanner falls silent during the start, at one of its requests or from the selection on:
-// every wait of the start is bounded, so the test still runs, and Back then closes the screen at
-// the latest at its bound.
+// every wait of the start is bounded, so the test still runs after one wait per unanswered
+// request, and Back then closes the screen at the latest at its bound.
 struct SilentStartCase {
     const char* name;
     int request; // -1: every request
     int skip;    // answered before the silence
+    int waits;   // the start's waits that run out
 };
 
 void PrintTo(const SilentStartCase& c, std::ostream* os) {
@@ -264,29 +272,27 @@ TEST_P(ActuatorSilentStart, StillRunsAndBackCloses) {
     actTimeouts.ExchangeMs = 300;
     actTimeouts.ResetMs = 300;
     actTimeouts.BackBoundMs = 500;
-    // Later than the bound: only Back's bound can close a scanner silent throughout.
-    KeepAlive.SetTimeout(1.0);
+    // Far later than the bound: only Back's bound can close a scanner silent throughout.
+    KeepAlive.SetTimeout(60.0);
     ASSERT_TRUE(StartSession(Streaming(2))) << Said();
     scanner->AddFaultRule({GetParam().request, Action::Silence, GetParam().skip, -1});
-    QElapsedTimer t;
-    t.start();
     OpenTest({.params = Codes(2)});
     ASSERT_TRUE(WaitRunning()) << Said();
     // Five waits at most: the context reset, the selection, two parameters and the start.
-    EXPECT_LT(t.elapsed(), 5 * actTimeouts.ExchangeMs + 1000) << Said();
-    EXPECT_TRUE(SpinUntil([&] { return CountLive(reqStartStream) == 1; }, 1000)) << Said();
-    t.restart();
+    EXPECT_EQ(act->WaitsRunOut(), GetParam().waits) << Said();
+    EXPECT_EQ(CountLive(reqStartStream), 1) << Said();
     act->btnBack->click();
+    EXPECT_TRUE(act->tmrBackBound->isActive());
+    EXPECT_EQ(act->tmrBackBound->interval(), actTimeouts.BackBoundMs);
     ASSERT_TRUE(WaitActClosed()) << Said();
-    EXPECT_LT(t.elapsed(), actTimeouts.BackBoundMs + actTimeouts.ResetMs + 1000) << Said();
     EXPECT_FALSE(act->ThreadRunning());
     EXPECT_EQ(ScannerHold::Count(), 0);
 }
 
 const SilentStartCase kSilentStartCases[] = {
-    {"ContextReset", reqResetContext, 0}, {"Selection", reqActuatorSelect, 0},
-    {"AddedParameters", reqAddParam, 0},  {"StartRequest", reqActuatorStart, 0},
-    {"FromTheSelectionOn", -1, 1},
+    {"ContextReset", reqResetContext, 0, 1}, {"Selection", reqActuatorSelect, 0, 1},
+    {"AddedParameters", reqAddParam, 0, 2},  {"StartRequest", reqActuatorStart, 0, 1},
+    {"FromTheSelectionOn", -1, 1, 4},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorSilentStart, ::testing::ValuesIn(kSilentStartCases),
@@ -299,30 +305,30 @@ class ActuatorBackOnAClosedPort : public ActuatorFixture,
 
 TEST_P(ActuatorBackOnAClosedPort, ClosesAtOnce) {
     const bool noticeTaken = GetParam();
+    // No values and no probes: the thread makes no call to the screen, so it can end while the
+    // screen takes no events, and it writes nothing after the start.
+    KeepAlive.SetTimeout(60.0);
     ASSERT_TRUE(StartSession(Streaming(1))) << Said();
-    actTimeouts.CloseDelayMs = 2000;
-    actTimeouts.BackBoundMs = 3000;
-    OpenTest({.params = Codes(1)});
+    // Far longer than the wait for the close below.
+    actTimeouts.CloseDelayMs = 60000;
+    actTimeouts.BackBoundMs = 60000;
+    OpenTest({});
     ASSERT_TRUE(WaitRunning()) << Said();
+    const std::vector<int> sent = LiveRequests();
     serial.Close(); // what the USB removal handler does
     if (noticeTaken) {
-        ASSERT_TRUE(SpinUntil([&] { return act->tmrClose->isActive(); }, 2000));
+        ASSERT_TRUE(SpinUntil([&] { return act->tmrClose->isActive(); }));
     } else {
         // No events meanwhile: the thread's notice waits in the queue.
         QElapsedTimer t;
         t.start();
-        while (act->ThreadRunning() && t.elapsed() < 2000)
+        while (act->ThreadRunning() && t.elapsed() < 10000)
             QThread::msleep(1);
         ASSERT_FALSE(act->ThreadRunning());
     }
-    const std::size_t sent = Requests().size();
-    QElapsedTimer sinceBack;
-    sinceBack.start();
     act->btnBack->click();
-    ASSERT_TRUE(WaitActClosed(5000)) << Said();
-    EXPECT_LT(sinceBack.elapsed(), 1000); // the close delay is 2000
-    Spin(100);
-    EXPECT_EQ(Requests().size(), sent);
+    ASSERT_TRUE(WaitActClosed(10000)) << Said();
+    EXPECT_EQ(LiveRequestsOnceLetGo(), sent) << Said();
     EXPECT_EQ(ScannerHold::Count(), 0);
 }
 
@@ -362,7 +368,7 @@ TEST_P(AdjustmentData, AnswersWhatWasTyped) {
     presenter.dataEntries = c.typed;
     OpenTest({.atuador = false, .entradaDados = 2, .params = Codes(1)});
     ASSERT_TRUE(WaitRunning()) << Said();
-    ASSERT_TRUE(SpinUntil([&] { return !scanner->State().dataEntries.empty(); }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return !scanner->State().dataEntries.empty(); })) << Said();
     EXPECT_EQ(CountAcks(ansDataEntry), 1);
     if (c.prompted < 0) {
         EXPECT_TRUE(presenter.dataRequests.empty());
@@ -396,12 +402,12 @@ TEST_F(ActuatorFixture, TimedMessageOfTimeZeroStaysUntilRemoved) {
     s.reactions = {timed, On(reqStartStream, ansRemoveMessages, 0, 600)};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(1)});
-    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; })) << Said();
     EXPECT_EQ(presenter.windows.back().msg, QStringLiteral("Aguarde o fim do teste"));
-    Spin(300);
-    EXPECT_TRUE(act->DiagMsgForm);
-    ASSERT_TRUE(SpinUntil([&] { return !act->DiagMsgForm; }, 3000)) << Said();
-    EXPECT_TRUE(SpinUntil([&] { return CountAcks(ansRemoveMessages) == 1; }, 1000));
+    // No time runs for it: only the removal takes it down.
+    EXPECT_FALSE(act->FechaMsg->isActive());
+    ASSERT_TRUE(SpinUntil([&] { return !act->DiagMsgForm; })) << Said();
+    EXPECT_TRUE(SpinUntil([&] { return CountAcks(ansRemoveMessages) == 1; }));
     EXPECT_EQ(CountAcks(ansTimedMessage), 1);
 }
 
@@ -413,8 +419,9 @@ TEST_F(ActuatorFixture, SignalBlinksAndWindowsReplaceEachOther) {
                    On(reqStartStream, ansMessage46, 2, 50), timed};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(1)});
-    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansTimedMessage) == 1; }, 3000)) << Said();
-    ASSERT_TRUE(SpinUntil([&] { return !act->DiagMsgForm; }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansTimedMessage) == 1; })) << Said();
+    // The timed window's time has run out, and the signal has blinked its last.
+    ASSERT_TRUE(SpinUntil([&] { return !act->DiagMsgForm && !act->Blink->isActive(); })) << Said();
     EXPECT_EQ(act->pnlMsg->text(), QStringLiteral("Acelere o motor até 3000 rpm"));
     EXPECT_EQ(CountAcks(ansSignalMessage), 1);
     EXPECT_EQ(CountAcks(ansMessage46), 0);
@@ -428,12 +435,13 @@ TEST_F(ActuatorFixture, SignalBlinksAndWindowsReplaceEachOther) {
 
 // A window that replaces a timed one before its time has run out goes when that time runs out,
 // unless it is a timed one itself: then its own time counts, and a time of 0 keeps it up.
+constexpr int kFirstTimeMs = 600;
+
 struct ReplacedCase {
     const char* name;
     std::uint8_t command; // the replacing window
     int time;             // its time, when it is a timed one
-    bool goesAtTheFirstTime;
-    bool goesLater;
+    int runningMs;        // the time that runs for it once it is up; 0: none
 };
 
 void PrintTo(const ReplacedCase& c, std::ostream* os) {
@@ -445,33 +453,33 @@ class ActuatorTimedWindow : public ActuatorFixture,
 
 TEST_P(ActuatorTimedWindow, ReplacedBeforeItsTimeRanOut) {
     const ReplacedCase& c = GetParam();
-    constexpr int kFirstTimeMs = 400;
     sim::Scenario s = Streaming(1);
     sim::SimReaction first = On(reqStartStream, ansTimedMessage, 4, 50);
     first.message.time = kFirstTimeMs;
-    sim::SimReaction second = On(reqStartStream, c.command, 2, 150);
+    // Soon after the first, far within its time.
+    sim::SimReaction second = On(reqStartStream, c.command, 2, 20);
     second.message.time = static_cast<std::uint16_t>(c.time);
     s.reactions = {first, second};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(1)});
-    // The start's wait window comes first.
-    ASSERT_TRUE(SpinUntil([&] { return presenter.windows.size() == 2; }, 3000)) << Said();
-    QElapsedTimer sinceFirst;
-    sinceFirst.start();
-    ASSERT_TRUE(SpinUntil([&] { return presenter.windows.size() == 3; }, 3000)) << Said();
+    // The start's wait window, the first window, then the second in its place.
+    ASSERT_TRUE(SpinUntil([&] { return presenter.windows.size() >= 3; })) << Said();
+    ASSERT_EQ(presenter.windows.size(), 3u) << Said();
     EXPECT_EQ(presenter.windows[2].msg, QStringLiteral("Ligue a ignição"));
-    Spin(static_cast<int>(std::max<qint64>(0, kFirstTimeMs + 250 - sinceFirst.elapsed())));
-    EXPECT_EQ(act->DiagMsgForm.isNull(), c.goesAtTheFirstTime);
-    if (!c.goesAtTheFirstTime) {
-        EXPECT_EQ(SpinUntil([&] { return act->DiagMsgForm.isNull(); }, 2000), c.goesLater);
+    ASSERT_TRUE(act->DiagMsgForm);
+    // Which time runs for it: the first window's, its own, or none.
+    EXPECT_EQ(act->FechaMsg->isActive(), c.runningMs > 0);
+    if (c.runningMs > 0) {
+        EXPECT_EQ(act->FechaMsg->interval(), c.runningMs);
+        EXPECT_TRUE(SpinUntil([&] { return act->DiagMsgForm.isNull(); })) << "gone at that time";
     }
     EXPECT_EQ(CountAcks(ansRemoveMessages), 0);
 }
 
 const ReplacedCase kReplacedCases[] = {
-    {"ByAnUntimedWindow", ansMessage46, 0, true, false},
-    {"ByATimedWindow", ansTimedMessage, 1200, false, true},
-    {"ByATimedWindowOfTimeZero", ansTimedMessage, 0, false, false},
+    {"ByAnUntimedWindow", ansMessage46, 0, kFirstTimeMs},
+    {"ByATimedWindow", ansTimedMessage, 1200, 1200},
+    {"ByATimedWindowOfTimeZero", ansTimedMessage, 0, 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorTimedWindow, ::testing::ValuesIn(kReplacedCases),
@@ -490,16 +498,17 @@ TEST_F(ActuatorFixture, TimedWindowOfAnEarlierShowingLeavesTheNextOnesAlone) {
     s.reactions = {timed, window};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(1)});
-    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; }, 3000)) << Said();
-    QElapsedTimer sinceTimed;
-    sinceTimed.start();
+    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; })) << Said();
+    ASSERT_TRUE(act->FechaMsg->isActive());
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
+    // Its time has gone with the screen that showed it.
+    EXPECT_FALSE(act->FechaMsg->isActive());
     OpenTest({.params = Codes(1)});
-    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; }, 3000)) << Said();
+    ASSERT_TRUE(SpinUntil([&] { return act->DiagMsgForm; })) << Said();
     EXPECT_EQ(presenter.windows.back().msg, QStringLiteral("Ligue a ignição"));
-    ASSERT_LT(sinceTimed.elapsed(), kTimeMs) << "the second showing came too late to tell";
-    Spin(static_cast<int>(kTimeMs + 300 - sinceTimed.elapsed()));
+    // No time runs for the untimed window of the next showing.
+    EXPECT_FALSE(act->FechaMsg->isActive());
     EXPECT_TRUE(act->DiagMsgForm);
     act->btnBack->click();
     ASSERT_TRUE(WaitActClosed()) << Said();
@@ -521,7 +530,7 @@ TEST_F(ActuatorFixture, MessagesInPortugueseAnsweredByTheirButtons) {
     ASSERT_TRUE(StartSession(s)) << Said();
     presenter.buttons = {2, 0};
     OpenTest({.params = Codes(1)});
-    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansMessage) == 3 && act->DiagMsgForm; }, 3000))
+    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansMessage) == 3 && act->DiagMsgForm; }))
         << Said();
     EXPECT_EQ(scanner->State().messageAnswers, (std::vector<std::uint16_t>{11, 12}));
     ASSERT_EQ(presenter.messages.size(), 2u) << Said();
@@ -565,12 +574,14 @@ TEST_F(ActuatorFixture, EndFollowedByAQuestionClosesAfterTheAnswer) {
     ASSERT_TRUE(StartSession(s)) << Said();
     actTimeouts.CloseDelayMs = 300;
     bool asked = false;
+    int closeTicks = 0;
     presenter.whileShown = [&](const MessageRequest&) {
         asked = true;
-        Spin(700); // the close timer fires meanwhile
+        EXPECT_TRUE(SpinUntil([&] { return closeTicks > 0; })) << "the close timer fires meanwhile";
     };
     presenter.buttons = {1};
     OpenTest({.params = Codes(1)});
+    QObject::connect(act->tmrClose, &QTimer::timeout, act.get(), [&] { ++closeTicks; });
     ASSERT_TRUE(WaitActClosed()) << Said();
     EXPECT_TRUE(asked);
     EXPECT_EQ(scanner->State().messageAnswers, (std::vector<std::uint16_t>{10}));
@@ -585,18 +596,22 @@ TEST_F(ActuatorFixture, ElevenParametersStreamWhileButtonsArePressed) {
     OpenTest({.params = Codes(11), .area = QRect(0, 0, 1920, 1080)});
     EXPECT_EQ(act->height(), 770);
     ASSERT_TRUE(WaitRunning()) << Said();
-    int presses = 0;
-    for (int i = 0; i < 20; ++i) {
-        if (ButtonsEnabled()) {
-            act->btnAtua2->click();
-            ++presses;
-        }
-        Spin(20);
+    // Each press once the buttons are on again, its command acknowledged in the stream.
+    constexpr int kPresses = 5;
+    for (int press = 0; press < kPresses; ++press) {
+        ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); })) << press << Said();
+        act->btnAtua2->click();
     }
-    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); }, 2000)) << Said();
-    EXPECT_GT(presses, 2);
+    ASSERT_TRUE(SpinUntil([&] { return ButtonsEnabled(); })) << Said();
     EXPECT_EQ(CountLive(reqAddParam), 11);
-    EXPECT_EQ(CountLive(reqActuatorButton2), presses);
+    EXPECT_EQ(CountLive(reqActuatorButton2), kPresses);
+    const auto allShown = [&] {
+        for (int row = 0; row < TfrmAtuadores::kRows; ++row)
+            if (Value(row).isEmpty())
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(SpinUntil(allShown)) << Said();
     for (int row = 0; row < TfrmAtuadores::kRows; ++row)
         EXPECT_EQ(Value(row), QString::asprintf("%2.1f", double(row))) << row;
     for (const auto& e : scanner->transcript().Entries())
@@ -611,6 +626,7 @@ struct LossCase {
     std::function<void(sim::Scenario&)> scenario;
     const char* said;
     int probes;
+    double keepAliveSec; // probes only where the loss is the scanner's silence
 };
 
 void PrintTo(const LossCase& c, std::ostream* os) {
@@ -622,28 +638,33 @@ class ActuatorLoss : public ActuatorFixture, public ::testing::WithParamInterfac
 TEST_P(ActuatorLoss, ClosesAndSendsNothingMore) {
     sim::Scenario s = Streaming(1);
     GetParam().scenario(s);
+    KeepAlive.SetTimeout(GetParam().keepAliveSec);
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = GetParam().probes > 0 ? std::vector<int>{} : Codes(1)});
     ASSERT_TRUE(WaitActClosed()) << Said();
     EXPECT_TRUE(presenter.Said(act->Text(GetParam().said))) << Said();
     EXPECT_FALSE(serial.Connected());
-    EXPECT_EQ(CountLive(reqKeepAlive), GetParam().probes);
-    EXPECT_NE(LiveRequests().back(), reqResetContext);
-    const std::size_t sent = Requests().size();
-    Spin(200);
-    EXPECT_EQ(Requests().size(), sent);
+    // After the stream's start, up to the close and after it: the probes and nothing else.
+    const std::vector<int> sent = LiveRequestsOnceLetGo();
+    EXPECT_EQ(Count(sent, reqKeepAlive), GetParam().probes) << Said();
+    EXPECT_NE(sent.back(), reqResetContext);
+    const auto start = std::find(sent.rbegin(), sent.rend(), reqStartStream);
+    ASSERT_NE(start, sent.rend()) << Said();
+    EXPECT_TRUE(std::all_of(sent.rbegin(), start, [](int c) { return c == reqKeepAlive; }))
+        << Said();
+    EXPECT_FALSE(serial.Connected());
     EXPECT_EQ(ScannerHold::Count(), 0);
 }
 
 const LossCase kLossCases[] = {
     {"LinkInactive",
      [](sim::Scenario& s) { s.reactions = {Raw(reqStartStream, ansLinkInactive, 200)}; }, "IDS_5",
-     0},
+     0, 60.0},
     {"SilentScanner",
      [](sim::Scenario& s) {
          s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
      },
-     "IDS_33", 3},
+     "IDS_33", 3, 0.3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Actuator, ActuatorLoss, ::testing::ValuesIn(kLossCases),
@@ -661,7 +682,9 @@ TEST_F(ActuatorFixture, ScannerArrivalDuringTheTestSendsNothing) {
     ASSERT_TRUE(WaitRunning()) << Said();
     const int resets = CountRequests(reqReset), identifications = CountRequests(reqIdentify);
     detection.USBIn();
-    Spin(600);
+    // The port search's attempt has come and been put off: it started no identification.
+    ASSERT_TRUE(SpinUntil([&] { return !detection.TmrRead()->isActive(); })) << Said();
+    EXPECT_FALSE(detection.Busy());
     EXPECT_EQ(CountRequests(reqReset), resets) << Said();
     EXPECT_EQ(CountRequests(reqIdentify), identifications);
     EXPECT_TRUE(act->ThreadRunning());

@@ -17,7 +17,6 @@ namespace actuatortest {
 
 using diagtest::DiagPresenter;
 using livetest::Param;
-using testsupport::Spin;
 using testsupport::SpinUntil;
 
 inline ActuatorTimeouts ShortActuatorTimeouts() {
@@ -26,7 +25,9 @@ inline ActuatorTimeouts ShortActuatorTimeouts() {
     t.CloseDelayMs = 50;
     t.ExchangeMs = 800;
     t.ResetMs = 800;
-    t.BackBoundMs = 800;
+    // Far above the stop's round trip, whose answer sends the test's end before the bound
+    // closes the screen.
+    t.BackBoundMs = 3000;
     t.BlinkMs = 10;
     t.LockMs = 2000;
     t.FrameHeadMs = 50;
@@ -66,14 +67,18 @@ public:
         act->ClearAllParams();
         for (int code : t.params)
             act->AddParam(code, QStringLiteral("P%1").arg(code));
+        streamStarts = CountLive(reqStartStream);
         act->show();
         return *act;
     }
 
+    // The test runs, and the start's last request, the stream's start, which the start does not
+    // wait for, has reached the scanner: the transcript holds the whole start.
     bool WaitRunning(int ms = 8000) {
         return SpinUntil(
             [this] {
-                return act->state() == TfrmAtuadores::State::Running && act->ThreadRunning();
+                return act->state() == TfrmAtuadores::State::Running && act->ThreadRunning() &&
+                       CountLive(reqStartStream) > streamStarts;
             },
             ms);
     }
@@ -88,6 +93,7 @@ public:
 
     ActuatorTimeouts actTimeouts = ShortActuatorTimeouts();
     std::unique_ptr<TfrmAtuadores> act;
+    int streamStarts = 0;
 };
 
 // A message the scanner sends when the program's request comes in.

@@ -56,8 +56,12 @@ TEST_F(LiveLaunch, TickedParametersStreamWithTheirLimitsAndTheReaderResumes) {
     for (const auto& [function, aux] : LogRows())
         logged = logged || function == 2000;
     EXPECT_TRUE(logged);
-    // The session goes on: the scanner's keep-alive answers keep the reader alive.
-    Spin(500);
+    // The session goes on: a probe after the return is answered, and the reader has read the
+    // answer (the probes' count is cleared).
+    const int probes = CountRequests(reqKeepAlive);
+    ASSERT_TRUE(SpinUntil([&] {
+        return CountRequests(reqKeepAlive) > probes && KeepAlive.TimeoutCount() == 0;
+    })) << Said();
     EXPECT_TRUE(screen->ReaderRunning());
     EXPECT_EQ(screen->state(), TfrmDiag::State::Running);
 }

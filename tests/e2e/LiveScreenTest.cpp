@@ -8,7 +8,7 @@
 #include "shell/scanner/ScannerDetection.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -137,7 +137,7 @@ TEST_F(LiveFixture, EachFormatShowsAsTheTileDrawsIt) {
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].shown.toStdString());
         const int tile = static_cast<int>(i);
-        EXPECT_TRUE(SpinUntil([&] { return Shown(tile) == cases[i].shown; }, 3000))
+        EXPECT_TRUE(SpinUntil([&] { return Shown(tile) == cases[i].shown; }))
             << "shows [" << Shown(tile).toStdString() << "]";
     }
 }
@@ -190,7 +190,7 @@ TEST_F(LiveFixture, TextOfAFinishedSessionIsNotShownInTheNext) {
     OpenLive(tiles);
     ASSERT_TRUE(WaitStreaming()) << Said();
     ASSERT_TRUE(SpinUntil([&] { return Shown(0) == QStringLiteral("10.0"); })) << Said();
-    Spin(300);
+    ASSERT_TRUE(RedrawnAfter(3)) << Said();
     EXPECT_EQ(Shown(1), live->Text("IDS_22"));
 }
 
@@ -357,9 +357,12 @@ TEST_F(LiveFixture, TwoFastZoomsMakeOneVisitWithOneFullHeightChart) {
     Q_EMIT Tile(2)->ZoomClick(2);
     ASSERT_TRUE(SpinUntil([&] { return visits == 1; })) << Said();
     ASSERT_TRUE(WaitStreaming()) << Said();
-    Spin(300);
-    EXPECT_EQ(visits, 1);
     EXPECT_EQ(CountLive(reqResetContext), 3) << Said();
+    // No second visit, up to the close: its reset is the only one after the visit's.
+    live->btnBack->click();
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(CountLive(reqResetContext), 4) << Said();
 }
 
 // Zooms and the chart button while the start still asks for its parameters: one visit, once the
@@ -390,9 +393,12 @@ TEST_F(LiveFixture, VisitAskedDuringTheStartRunsOnceWhenItEnds) {
     // The start's stream and the chart screen's own.
     EXPECT_EQ(startsBefore, 2) << Said();
     ASSERT_TRUE(WaitStreaming()) << Said();
-    Spin(300);
-    EXPECT_EQ(visits, 1);
     EXPECT_EQ(CountLive(reqResetContext), 3) << Said();
+    // No second visit, up to the close: its reset is the only one after the visit's.
+    live->btnBack->click();
+    ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_EQ(visits, 1);
+    EXPECT_EQ(CountLive(reqResetContext), 4) << Said();
 }
 
 // What each format charts, on the single charts and the unified one: integers as the tile shows
@@ -544,9 +550,13 @@ TEST_P(LiveLoss, ClosesTheScreenAndSendsNothingAfter) {
     if (GetParam().said != nullptr) {
         EXPECT_TRUE(presenter.Said(live->Text(GetParam().said))) << Said();
     }
-    const std::size_t sent = Requests().size();
-    Spin(300);
-    EXPECT_EQ(Requests().size(), sent);
+    // After the stream's start, up to the close and after it: probes at most.
+    const std::vector<int> sent = LiveRequestsOnceLetGo();
+    const auto start = std::find(sent.rbegin(), sent.rend(), reqStartStream);
+    ASSERT_NE(start, sent.rend()) << Said();
+    EXPECT_TRUE(std::all_of(sent.rbegin(), start, [](int c) { return c == reqKeepAlive; }))
+        << Said();
+    EXPECT_FALSE(serial.Connected());
     EXPECT_EQ(ScannerHold::Count(), 0);
 }
 
@@ -566,16 +576,19 @@ const LossCase kLossCases[] = {
 INSTANTIATE_TEST_SUITE_P(Live, LiveLoss, ::testing::ValuesIn(kLossCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// Silent from the stream's start on: no frame comes that would restart the probes' count. (After
+// some values, a reader kept from the line for the keep-alive's time probes once before it
+// reads the last of them, as it should.)
 TEST_F(LiveFixture, SilentScannerGetsThreeProbesBeforeGivingUp) {
     sim::Scenario s;
     s.parameters = {Param(0x701, 0x21, Wave::Sine, 5)};
-    s.streamPauseAfterMs = 200;
+    s.streamPauseAfterMs = 0;
     s.streamPauseMs = 60000;
     s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
     ASSERT_TRUE(WaitLiveClosed()) << Said();
-    EXPECT_EQ(CountLive(reqKeepAlive), 3) << Said();
+    EXPECT_EQ(Count(LiveRequestsOnceLetGo(), reqKeepAlive), 3) << Said();
 }
 
 // A scanner that falls silent as the screen starts: two requests wait out their time, the others
@@ -588,16 +601,15 @@ TEST_F(LiveFixture, ScannerSilentAtTheStartCostsTwoWaits) {
     s.streamPauseAfterMs = 0;
     s.streamPauseMs = 60000;
     ASSERT_TRUE(StartSession(s)) << Said();
-    QElapsedTimer sinceOpen;
-    sinceOpen.start();
     OpenLive(SevenTiles());
     ASSERT_TRUE(WaitLiveClosed()) << Said();
-    EXPECT_EQ(CountLive(reqAddParam), 7) << Said();
-    EXPECT_EQ(CountLive(reqStartStream), 1) << Said();
-    EXPECT_EQ(CountLive(reqKeepAlive), 3) << Said();
+    const std::vector<int> sent = LiveRequestsOnceLetGo();
+    EXPECT_EQ(Count(sent, reqAddParam), 7) << Said();
+    EXPECT_EQ(Count(sent, reqStartStream), 1) << Said();
+    EXPECT_EQ(Count(sent, reqKeepAlive), 3) << Said();
     EXPECT_TRUE(presenter.Said(live->Text("IDS_33"))) << Said();
-    // A wait per request would take 8 x 800 ms before the first probe.
-    EXPECT_LT(sinceOpen.elapsed(), 6 * liveTimeouts.ExchangeMs);
+    // A wait per request would be eight.
+    EXPECT_EQ(live->WaitsRunOut(), 2);
 }
 
 // A stop asked of a reader that has ended (or never ran) leaves it ended: the screen's wait for
@@ -648,6 +660,8 @@ TEST_F(LiveFixture, StopNeverAcknowledgedStillEnds) {
 TEST_F(LiveFixture, StrayStopAcknowledgementDoesNotEndTheReader) {
     sim::Scenario s = FourParameters();
     s.events = {StreamEvent(reqStopStream, 150, true)};
+    // After it, a removal of the messages, which the reader acknowledges.
+    s.messages = {StreamMessage(ansRemoveMessages, 300)};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenLive(FourTiles());
     ASSERT_TRUE(WaitStreaming()) << Said();
@@ -659,7 +673,8 @@ TEST_F(LiveFixture, StrayStopAcknowledgementDoesNotEndTheReader) {
         return n;
     };
     ASSERT_TRUE(SpinUntil([&] { return strayAcks() == 2; })) << Said();
-    Spin(300);
+    // The reader has read past the stray acknowledgement.
+    ASSERT_TRUE(SpinUntil([&] { return CountAcks(ansRemoveMessages) == 1; })) << Said();
     EXPECT_TRUE(live->ReaderRunning());
     EXPECT_EQ(live->state(), LiveScreen::State::Running);
 }
@@ -710,11 +725,13 @@ TEST_F(LiveFixture, BackDuringTheStartClosesOnceWhenItEnds) {
     s.faultRules = {{reqAddParam, Action::Delay, 0, -1, 150}};
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenLive(FourTiles());
-    QTimer::singleShot(100, live.get(), [this] {
-        ASSERT_EQ(live->state(), LiveScreen::State::Starting);
+    bool pressed = false;
+    DuringTheStart(0, [&] {
+        pressed = true;
         live->btnBack->click();
     });
     ASSERT_TRUE(WaitLiveClosed()) << Said();
+    EXPECT_TRUE(pressed);
     EXPECT_EQ(CountLive(reqStartStream), 1) << Said();
     EXPECT_EQ(CountLive(reqResetContext), 2) << Said();
     EXPECT_FALSE(live->ReaderRunning());
@@ -755,25 +772,41 @@ TEST_F(LiveFixture, LateParameterAnswerIsNotCreditedToTheNextSlot) {
     s.refusedParameters = {0x102};
     s.faultRules = {{reqAddParam, Action::Delay, 0, 1, liveTimeouts.ExchangeMs + 100}};
     ASSERT_TRUE(StartSession(s)) << Said();
-    // Holds the main thread when the second request's wait window caption is set, long enough
-    // for the first answer to arrive.
+    // Holds the main thread when the second request's wait window caption is set, until the
+    // first request's late answer has come in whole.
     struct Hold : QObject {
         QString caption;
+        std::function<bool()> arrived;
         bool eventFilter(QObject* o, QEvent* e) override {
             if (e->type() == QEvent::WindowTitleChange && o->isWidgetType() &&
                 static_cast<QWidget*>(o)->windowTitle() == caption) {
                 caption.clear();
-                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                const QDeadlineTimer bound(15000);
+                while (!arrived() && !bound.hasExpired())
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             return false;
         }
     } hold;
+    hold.arrived = [this] {
+        // The first answer after the first parameter's request, once it is all in the port's
+        // queue.
+        bool asked = false;
+        for (const auto& e : scanner->transcript().Entries()) {
+            if (e.direction == sim::TranscriptEntry::Direction::In && e.Command() == reqAddParam)
+                asked = true;
+            else if (asked && e.direction == sim::TranscriptEntry::Direction::Out &&
+                     e.kind == sim::TranscriptEntry::Kind::Frame)
+                return serial.BytesIn() >= static_cast<int>(e.bytes.size());
+        }
+        return false;
+    };
     OpenLive(FourTiles());
     hold.caption = live->Text("IDS_9") + QStringLiteral("1");
     qApp->installEventFilter(&hold);
     ASSERT_TRUE(WaitStreaming()) << Said();
     qApp->removeEventFilter(&hold);
-    EXPECT_TRUE(SpinUntil([&] { return Shown(1) == live->Text("IDS_22"); }, 2000))
+    EXPECT_TRUE(SpinUntil([&] { return Shown(1) == live->Text("IDS_22"); }))
         << Shown(1).toStdString() << Said();
 }
 
@@ -789,7 +822,9 @@ TEST_F(LiveFixture, ScannerArrivalWhileStreamingWaitsForTheScreen) {
     ASSERT_TRUE(WaitStreaming()) << Said();
     const int identifications = CountRequests(reqIdentify);
     detection.USBIn();
-    Spin(600);
+    // The port search's attempt has come and been put off: it started no identification.
+    ASSERT_TRUE(SpinUntil([&] { return !detection.TmrRead()->isActive(); })) << Said();
+    EXPECT_FALSE(detection.Busy());
     EXPECT_EQ(CountRequests(reqIdentify), identifications) << Said();
     EXPECT_TRUE(live->ReaderRunning());
     live->btnBack->click();

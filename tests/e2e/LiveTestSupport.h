@@ -5,6 +5,7 @@
 // entry interface and shown.
 
 #include "DiagnosisTestSupport.h"
+#include "LineMark.h"
 
 #include "link/FrameCommands.h"
 #include "link/ResponsiveWait.h"
@@ -15,15 +16,16 @@
 #include "recorder/TgraficoFrame.h"
 #include "session/SessionSteps.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace livetest {
 
 using diagtest::DiagnosisFixture;
-using testsupport::Spin;
 using testsupport::SpinUntil;
 
 inline LiveTimeouts ShortLiveTimeouts() {
@@ -142,17 +144,44 @@ public:
     }
     // What tile i shows once the redraw has run.
     QString Shown(int i) const { return Tile(i) != nullptr ? Tile(i)->ShownText() : QString(); }
+    // Waits until the reader has handled `frames` more value frames and the tiles have been
+    // redrawn after the screen took their values: the tiles then show what those frames brought.
+    bool RedrawnAfter(int frames) {
+        const std::uint64_t handled = live->FramesHandled();
+        // The reader hands a frame's values over before it counts the next frame.
+        if (!SpinUntil([&] { return live->FramesHandled() > handled + frames; }))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        int redraws = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            live->tmrUpdate, &QTimer::timeout, live.get(), [&redraws] { ++redraws; });
+        const bool redrawn = SpinUntil([&] { return redraws > 0; });
+        QObject::disconnect(counting);
+        return redrawn;
+    }
 
     // The program's requests since the session was up (an acknowledgement reads 0x55).
     std::vector<int> LiveRequests() const {
         std::vector<int> all = Requests();
         return {all.begin() + static_cast<long>(std::min(sessionRequests, all.size())), all.end()};
     }
-    int CountLive(int cmd) const {
-        int n = 0;
-        for (int c : LiveRequests())
-            n += c == cmd;
-        return n;
+    int CountLive(int cmd) const { return Count(LiveRequests(), cmd); }
+    static int Count(const std::vector<int>& sent, int cmd) {
+        return static_cast<int>(std::count(sent.begin(), sent.end(), cmd));
+    }
+
+    // The program's requests since the session was up, every one of them, once the program has
+    // let go of the line: a probe of the test's own marks the line's end. After a hang-up nothing
+    // reaches the simulator any more, and the transcript is whole as it stands.
+    std::vector<int> LiveRequestsOnceLetGo() {
+        if (scanner->HungUp())
+            return LiveRequests();
+        const bool through = testsupport::MarkLine(*scanner, reqKeepAlive);
+        EXPECT_TRUE(through) << "the test's probe did not get through" << Said();
+        std::vector<int> sent = LiveRequests();
+        if (through && !sent.empty() && sent.back() == reqKeepAlive)
+            sent.pop_back();
+        return sent;
     }
 
     // Runs `during` once the chart screen of a visit streams, on the visit's own event loop,

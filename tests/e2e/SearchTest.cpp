@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 namespace searchtest {
 namespace {
@@ -297,6 +298,8 @@ TEST_F(SearchFixture, ScannerMessagesAreAnsweredByTheTable) {
                   Message(350, 500, 5, 0), Message(450, 500, 0, 0)};
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo({104}))) << Said();
+    // The answers and acknowledgements all in, up to the line's end.
+    ASSERT_TRUE(testsupport::MarkLine(*scanner, reqKeepAlive)) << Said();
     EXPECT_EQ(scanner->State().messageAnswers, std::vector<std::uint16_t>({74, 228, 6, 5, 5}));
     EXPECT_EQ(FaultTree(0), QStringList({QStringLiteral("FALHAS: Não foram encontradas!")}));
     EXPECT_EQ(CountAcks(ansMessage), 5);
@@ -387,7 +390,13 @@ TEST_F(SearchFixture, SilentScannerWhileListeningIsGivenUp) {
     s.faultRules = {Silence(reqReadEcuId), Silence(reqKeepAlive)};
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo())) << Said();
-    EXPECT_EQ(CountRequests(reqKeepAlive), 3) << Said();
+    // After the identity request, left unanswered, three probes and nothing else. (A link answer
+    // read late, after a first probe, rightly starts the count again.)
+    const std::vector<int> sent = RequestsOnceLetGo();
+    const auto asked = std::find(sent.rbegin(), sent.rend(), reqReadEcuId);
+    ASSERT_NE(asked, sent.rend()) << Said();
+    EXPECT_EQ(std::vector<int>(asked.base(), sent.end()), std::vector<int>(3, reqKeepAlive))
+        << Said();
     EXPECT_TRUE(presenter.Said(LangText(QStringLiteral("IDS_33")))) << Said();
     EXPECT_FALSE(serial.Connected());
     // The search ended with the first system; its control unit had answered.
@@ -401,7 +410,8 @@ TEST_F(SearchFixture, CancelWhileListeningKeepsTheResults) {
     s.faultRules = {EndlessFaults()};
     StartScanner(std::move(s));
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqReadFaults)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     search->frmDiagStatus->btnCancela->click();
     EXPECT_EQ(search->frmDiagStatus->btnCancela->text(), QStringLiteral("Cancelando ...."));
     ASSERT_TRUE(Ended()) << Said();
@@ -432,7 +442,8 @@ TEST_P(CancelShown, UntilThePortIsClosed) {
     searchTimeouts.VersionMs = 60000;
     searchTimeouts.ListenBoundMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([&] { return CountRequests(GetParam().request) == 1; })) << Said();
+    ASSERT_TRUE(Sent(GetParam().request)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     const auto later = [this] {
         return CountRequests(reqVersion) + CountRequests(reqSelectModel) +
                CountRequests(reqStartLink) + CountRequests(reqReset);
@@ -469,7 +480,8 @@ TEST_F(SearchFixture, CancelDuringAWaitEndsWithinASlice) {
     StartScanner(std::move(s));
     searchTimeouts.VersionMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqVersion) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqVersion)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     search->frmDiagStatus->btnCancela->click();
     // Far sooner than the version's wait.
     ASSERT_TRUE(Ended(10000)) << Said();
@@ -489,7 +501,8 @@ TEST_F(SearchFixture, CancelBetweenTwoSystemsIsKept) {
     StartScanner(std::move(s));
     searchTimeouts.ResetMs = 4000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReset) == 2; })) << Said();
+    ASSERT_TRUE(Sent(reqReset, 2)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     search->frmDiagStatus->btnCancela->click();
     ASSERT_TRUE(Ended()) << Said();
     EXPECT_EQ(search->PanelCount(), 1);
@@ -513,7 +526,8 @@ TEST_P(LeavingMidSearch, ClosesOnceTheThreadHasFinished) {
     searchTimeouts.VersionMs = 60000;
     OpenSearch(Polo());
     const int awaited = GetParam().duringVersion ? reqVersion : reqReadFaults;
-    ASSERT_TRUE(SpinUntil([&] { return CountRequests(awaited) == 1; })) << Said();
+    ASSERT_TRUE(Sent(awaited)) << Said();
+    ASSERT_TRUE(search->frmDiagStatus->isVisible());
     GetParam().leave(*search);
     EXPECT_EQ(search->frmDiagStatus->btnCancela->text(), QStringLiteral("Cancelando ...."));
     EXPECT_TRUE(search->isVisible()); // until the thread is done
@@ -541,7 +555,7 @@ TEST_F(SearchFixture, RemovalMidSearchEndsItAndBackLeaves) {
     s.faultRules = {EndlessFaults()};
     StartScanner(std::move(s));
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqReadFaults)) << Said();
     serial.Close(); // what the USB removal handler does
     ASSERT_TRUE(Ended(5000)) << Said();
     EXPECT_TRUE(search->isVisible());
@@ -572,14 +586,15 @@ TEST_P(InterruptedStepWait, EndsTheSearchAndBackLeaves) {
     searchTimeouts.ResetMs = 60000;
     searchTimeouts.AdapterMs = 60000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([&] { return CountRequests(c.request) == c.sent; })) << Said();
-    Spin(100);
+    ASSERT_TRUE(Sent(c.request, c.sent)) << Said();
     // Still waiting for the answer.
     ASSERT_EQ(Requests().back(), c.request) << Said();
-    if (c.removal)
+    if (c.removal) {
         serial.Close(); // what the USB removal handler does
-    else
+    } else {
+        ASSERT_TRUE(search->frmDiagStatus->isVisible());
         search->frmDiagStatus->btnCancela->click();
+    }
     ASSERT_TRUE(Ended(5000)) << Said();
     EXPECT_EQ(CountRequests(c.request), c.sent) << Said();
     EXPECT_EQ(Requests().back(), c.request) << Said();
@@ -617,7 +632,7 @@ TEST_F(SearchFixture, ScannerArrivalDuringTheSearchWaitsForItsEnd) {
     detection.ListPorts = [port] { return QStringList{port}; };
     searchTimeouts.ListenBoundMs = 1500;
     OpenSearch(Polo({104}));
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadFaults) == 1; })) << Said();
+    ASSERT_TRUE(Sent(reqReadFaults)) << Said();
     const int identifies = CountRequests(reqIdentify);
     detection.USBIn();
     ASSERT_TRUE(Ended()) << Said();
@@ -690,7 +705,8 @@ TEST_F(SearchFixture, FailedResetAfterASystemEndsTheSearchAndKeepsThePanels) {
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo())) << Said();
     EXPECT_TRUE(presenter.Said(SText("IDS_81"))) << Said();
-    Spin(200);
+    ASSERT_TRUE(EndMessageGone()) << Said();
+    EXPECT_FALSE(search->tmrClose->isActive());
     EXPECT_FALSE(search->isHidden());
     EXPECT_EQ(search->PanelCount(), 1);
     EXPECT_TRUE(Answered(0));
@@ -705,7 +721,8 @@ TEST_F(SearchFixture, RefusedModelEndsTheSearchAndKeepsThePanels) {
     StartScanner(std::move(s));
     ASSERT_TRUE(RunSearch(Polo({102, 104, 102}))) << Said();
     EXPECT_TRUE(presenter.Said(SText("IDS_88"))) << Said();
-    Spin(200);
+    ASSERT_TRUE(EndMessageGone()) << Said();
+    EXPECT_FALSE(search->tmrClose->isActive());
     EXPECT_FALSE(search->isHidden());
     EXPECT_EQ(search->PanelCount(), 2);
     EXPECT_FALSE(search->frmDiagStatus->isVisible());
@@ -718,8 +735,7 @@ TEST_F(SearchFixture, SecondLinkAnswerAndPanelGeometry) {
     StartScanner(std::move(s));
     searchTimeouts.ListenBoundMs = 1000;
     OpenSearch(Polo());
-    ASSERT_TRUE(SpinUntil([this] { return CountRequests(reqReadEcuId) >= 2; })) << Said();
-    Spin(50);
+    ASSERT_TRUE(Sent([this] { return CountRequests(reqReadEcuId) >= 2; })) << Said();
     EXPECT_EQ(search->frmDiagStatus->ProgressLabelIndex, 6);
     EXPECT_EQ(search->frmDiagStatus->LinePicture(6), 0);
     ASSERT_TRUE(Ended()) << Said();

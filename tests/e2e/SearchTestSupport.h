@@ -4,23 +4,29 @@
 // catalogue, usage log, settings, scripted presenter, the simulator's port), with short bounds.
 
 #include "DiagnosisTestSupport.h"
+#include "LineMark.h"
 
+#include "link/FrameCommands.h"
 #include "search/Tdiag2Frame.h"
 #include "search/TfrmDiag2.h"
 #include "search/TfrmDiagStatus.h"
 
+#include <QCoreApplication>
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <functional>
+#include <vector>
+
 namespace searchtest {
 
-using diagtest::Spin;
 using diagtest::SpinUntil;
 
 inline SearchTimeouts ShortSearchTimeouts() {
     SearchTimeouts t;
     t.PortAttemptPauseMs = 20;
-    t.ResetMs = 400;
+    // Far above a reset's round trip on a busy machine: a late answer would cost a second reset.
+    t.ResetMs = 1000;
     t.ResetTries = 3;
     t.IdentifyMs = 800;
     t.AdapterMs = 800;
@@ -91,6 +97,32 @@ public:
     }
     bool SearchClosed(int ms = 10000) {
         return SpinUntil([this] { return search->isHidden(); }, ms);
+    }
+    // Waits until the program's requests are as `sent` wants them, then takes what the search's
+    // thread posted before it wrote them: the screen shows what the user saw by then (the
+    // progress window of the system it started, its steps).
+    bool Sent(const std::function<bool()>& sent, int ms = 15000) {
+        if (!SpinUntil(sent, ms))
+            return false;
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+    bool Sent(int request, int times = 1) {
+        return Sent([this, request, times] { return CountRequests(request) == times; });
+    }
+    // The program's requests, every one of them, once the search has closed the port: a probe
+    // of the test's own marks the line's end.
+    std::vector<int> RequestsOnceLetGo() {
+        const bool through = testsupport::MarkLine(*scanner, reqKeepAlive);
+        EXPECT_TRUE(through) << "the test's probe did not get through" << Said();
+        std::vector<int> sent = Requests();
+        if (through && !sent.empty() && sent.back() == reqKeepAlive)
+            sent.pop_back();
+        return sent;
+    }
+    // The message a search's end shows has gone; whether the screen closes after it is decided.
+    bool EndMessageGone() {
+        return SpinUntil([this] { return search->DiagMsgForm.isNull(); });
     }
 
     // The lines under the system name of panel idx.
