@@ -20,8 +20,4 @@ inline bool SpinUntil(const std::function<bool()>& done, int ms = 15000) {
     return true;
 }
 
-inline void Spin(int ms) {
-    SpinUntil([] { return false; }, ms);
-}
-
 } // namespace testsupport

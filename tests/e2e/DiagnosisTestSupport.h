@@ -34,7 +34,6 @@
 
 namespace diagtest {
 
-using testsupport::Spin;
 using testsupport::SpinUntil;
 
 inline DiagTimeouts ShortTimeouts() {
