@@ -22,11 +22,30 @@ if(MOTRIX3_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# A unity build compiles all the sources of a library or test program as one translation unit,
+# so that the Qt headers are read once per target instead of once per source; the test command's
+# builds are unity builds. Names at file scope (anonymous namespaces, static functions, using
+# declarations) must then differ between the sources of one target, or the source that repeats
+# one is marked SKIP_UNITY_BUILD_INCLUSION in its folder's CMakeLists.txt.
+option(MOTRIX3_UNITY "Compile each library and test program as one translation unit" OFF)
+
+function(motrix3_unity_build target)
+  if(MOTRIX3_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+    # GCC gives -Wsubobject-linkage for a class that uses the anonymous namespace outside the
+    # file it was asked to compile, that is in a header. In a unity build that file is the unit,
+    # so every source counts as a header and every test fixture in an anonymous namespace would
+    # be flagged. The builds without unity keep the warning.
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # motrix3_add_library(name SOURCES ... LIBS ...)
 function(motrix3_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC motrix3_options ${ARG_LIBS})
+  motrix3_unity_build(${name})
 endfunction()
 
 # motrix3_add_test(name SOURCES ... LIBS ... [GUI])
@@ -34,6 +53,7 @@ endfunction()
 function(motrix3_add_test name)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  motrix3_unity_build(${name})
   if(ARG_GUI)
     target_link_libraries(${name} PRIVATE motrix3_options test_gui_main ${ARG_LIBS} GTest::gtest GTest::gmock)
   else()

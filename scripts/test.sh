@@ -11,9 +11,18 @@ export QT_QPA_PLATFORM=offscreen
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
+# What every build here shares: each library and test program compiled as one unit
+# (cmake/Motrix3.cmake), debug information cut to line tables (all that a backtrace needs), and
+# only what the suite runs, without the benchmarks and the generator commands.
+ci_options=(-DMOTRIX3_UNITY=ON -DMOTRIX3_BENCH=OFF -DMOTRIX3_TOOLS=OFF
+            "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+
+# The two suite builds link with gold, several times faster than the default linker on the test
+# programs. (The fuzz build keeps the default: gold warns on clang's sanitizer runtime.)
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja "${ci_options[@]}" -DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=gold "$@" \
+    >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -26,14 +35,15 @@ configure_and_build build/ci-werror -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_
 run_suite build/ci-werror
 
 echo "== build with AddressSanitizer and UndefinedBehaviorSanitizer"
-configure_and_build build/ci-asan -DCMAKE_BUILD_TYPE=Debug -DMOTRIX3_SANITIZE=ON -DMOTRIX3_BENCH=OFF
+configure_and_build build/ci-asan -DCMAKE_BUILD_TYPE=Debug -DMOTRIX3_SANITIZE=ON
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 \
 LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_suite build/ci-asan
 
 echo "== fuzz targets, ${fuzz_seconds} s each"
-CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_FUZZ=ON >/dev/null
+CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja "${ci_options[@]}" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_FUZZ=ON >/dev/null
 cmake --build build/ci-fuzz -j "$jobs" --target fuzzers
 fuzzers=$(find build/ci-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
 fuzz_count=0

@@ -9,10 +9,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-const QString kTable = QStringLiteral("TfrmLocalizacao");
-}
-
 TfrmLocalizacao::TfrmLocalizacao(QWidget* parent) : QFrame(parent) {
     auto* layout = StartPictureTile(this, kSize, Panel1, img);
     lblDepende = new QLabel(this);

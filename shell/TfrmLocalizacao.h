@@ -28,6 +28,9 @@ Q_SIGNALS:
     void Caracteristicas();
 
 private:
+    // The frame's text table (ScreenText).
+    static inline const QString kTable = QStringLiteral("TfrmLocalizacao");
+
     void Traduz();
     bool FPictureMissing = false;
 };

@@ -44,7 +44,6 @@ TfrmMotrix3* frmMotrix3 = nullptr;
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmMotrix3");
 constexpr int kScrollIncrement = 100;
 constexpr int kWorkerStopMs = 5000;
 

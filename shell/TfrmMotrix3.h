@@ -194,6 +194,9 @@ private Q_SLOTS:
     void HandleMessage(const WindowMessage& m);
 
 private:
+    // The window's text table (ScreenText).
+    static inline const QString kTable = QStringLiteral("TfrmMotrix3");
+
     void BuildWidgets();
     void CreateSharedObjects();
     void CreateDetection();

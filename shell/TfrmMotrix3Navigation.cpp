@@ -18,12 +18,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 
-namespace {
-
-const QString kTable = QStringLiteral("TfrmMotrix3");
-
-} // namespace
-
 void TfrmMotrix3::HandleMessage(const WindowMessage& m) {
     // The update offer belongs to no screen.
     if (m.Msg == WM_DO_UPDATE) {

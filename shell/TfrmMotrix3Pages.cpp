@@ -22,7 +22,6 @@
 
 namespace {
 
-const QString kTable = QStringLiteral("TfrmMotrix3");
 constexpr int kPageBottomGap = 50;
 
 int ActiveLanguage() {

@@ -18,11 +18,6 @@
 
 #include <algorithm>
 
-namespace {
-const QString kTable = QStringLiteral("TparametroFrame");
-
-} // namespace
-
 TParametroListView::TParametroListView(QWidget* parent) : QTreeWidget(parent) {
     setColumnCount(2);
     setHeaderHidden(true);

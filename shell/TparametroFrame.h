@@ -55,5 +55,8 @@ public:
     TParametroListView* lv = nullptr;
 
 private:
+    // The frame's text table (ScreenText).
+    static inline const QString kTable = QStringLiteral("TparametroFrame");
+
     void Traduz();
 };
