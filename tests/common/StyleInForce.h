@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QString>
 
+#include <string>
+#include <vector>
+
 namespace testsupport {
 
 class StyleInForce {
@@ -31,5 +34,13 @@ public:
 private:
     QString FBefore;
 };
+
+// Every registered style, as test parameters: a style added later is held to the same rules.
+inline std::vector<std::string> StyleParams() {
+    std::vector<std::string> out;
+    for (const QString& name : StyleNames())
+        out.push_back(name.toStdString());
+    return out;
+}
 
 } // namespace testsupport

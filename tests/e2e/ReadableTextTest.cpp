@@ -31,13 +31,7 @@ namespace {
 using testsupport::ExpectReadable;
 using testsupport::SpinUntil;
 using testsupport::StyleInForce;
-
-std::vector<std::string> Styles() {
-    std::vector<std::string> out;
-    for (const QString& name : StyleNames())
-        out.push_back(name.toStdString());
-    return out;
-}
+using testsupport::StyleParams;
 
 std::string Name(const ::testing::TestParamInfo<std::string>& info) {
     return info.param;
@@ -94,7 +88,7 @@ TEST_P(ReadableMainWindow, Pages) {
     Check(window.get(), style, "information page", kMainWindowColours);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableMainWindow, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableMainWindow, ::testing::ValuesIn(StyleParams()), Name);
 
 // The diagnosis screen once its link is up: the parameter lists with their select-all rows and a
 // ticked row each, the faults' notice row, adjustments and actuators; each panel scrolled into
@@ -131,7 +125,7 @@ TEST_P(ReadableDiagnosis, Panels) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableDiagnosis, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableDiagnosis, ::testing::ValuesIn(StyleParams()), Name);
 
 // The live tiles (a value within its limits on a LED bar, plain values, one the scanner refused)
 // and the chart screen with its charts frozen, the unified chart's figures shown.
@@ -176,7 +170,7 @@ TEST_P(ReadableLive, TilesAndCharts) {
     ASSERT_TRUE(WaitStreaming()) << Said();
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableLive, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableLive, ::testing::ValuesIn(StyleParams()), Name);
 
 // The actuator screen running a test: its parameters' values and the scanner's message.
 class ReadableActuators : public actuatortest::ActuatorFixture,
@@ -202,7 +196,7 @@ TEST_P(ReadableActuators, RunningTest) {
     Check(act.get(), style, "actuator test");
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableActuators, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableActuators, ::testing::ValuesIn(StyleParams()), Name);
 
 // The automatic search's panels once it ended, one system with faults and one without, and its
 // status window.
@@ -221,7 +215,7 @@ TEST_P(ReadableSearch, PanelsAndStatus) {
     search->frmDiagStatus->hide();
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableSearch, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableSearch, ::testing::ValuesIn(StyleParams()), Name);
 
 // The recording viewer: tiles with and without limits, their figures, and the fault rows.
 class ReadableViewer : public viewertest::ViewerTest,
@@ -236,7 +230,7 @@ TEST_P(ReadableViewer, TilesAndFaults) {
     Check(v.get(), style, "viewer", kFigureColours);
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableViewer, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableViewer, ::testing::ValuesIn(StyleParams()), Name);
 
 // The dialogs: the message dialog with its buttons, the message window without any, the
 // data-entry dialog with its keys, and a server notice.
@@ -268,6 +262,6 @@ TEST_P(ReadableDialogs, MessagesEntryAndNotice) {
     Check(&notice, style, "notice");
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, ReadableDialogs, ::testing::ValuesIn(Styles()), Name);
+INSTANTIATE_TEST_SUITE_P(Styles, ReadableDialogs, ::testing::ValuesIn(StyleParams()), Name);
 
 } // namespace

@@ -25,13 +25,6 @@ public:
     using CheckColumnDelegate::initStyleOption;
 };
 
-std::vector<std::string> Styles() {
-    std::vector<std::string> out;
-    for (const QString& name : StyleNames())
-        out.push_back(name.toStdString());
-    return out;
-}
-
 class TickBox : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(TickBox, IsDrawnWholeWhateverTheRowsState) {
@@ -84,7 +77,7 @@ TEST_P(TickBox, IsDrawnWholeWhateverTheRowsState) {
     EXPECT_TRUE(plain == current) << "something is drawn over the box of the current row";
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, TickBox, ::testing::ValuesIn(Styles()),
+INSTANTIATE_TEST_SUITE_P(Styles, TickBox, ::testing::ValuesIn(testsupport::StyleParams()),
                          [](const auto& param) { return param.param; });
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "ui/VisualStyles.h"
 
 #include "../common/LongNames.h"
+#include "../common/StyleInForce.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +81,6 @@ void PrintTo(const ButtonKind& kind, std::ostream* os) {
     *os << kind.name;
 }
 
-// Every registered style, so that a style added later is held to the same rule.
-std::vector<std::string> Styles() {
-    std::vector<std::string> out;
-    for (const QString& name : StyleNames())
-        out.push_back(name.toStdString());
-    return out;
-}
-
 // The button's face: its outline may change a shade without the button looking any different.
 QImage Face(QWidget* button) {
     QApplication::processEvents();
@@ -116,7 +109,7 @@ TEST_P(DisabledButtons, LookDifferentFromEnabledOnes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, DisabledButtons,
-                         ::testing::Combine(::testing::ValuesIn(Styles()),
+                         ::testing::Combine(::testing::ValuesIn(testsupport::StyleParams()),
                                             ::testing::ValuesIn(kKinds)),
                          [](const auto& param) {
                              return std::get<0>(param.param) + "_" + std::get<1>(param.param).name;
@@ -193,7 +186,7 @@ TEST_P(CaptionedButtons, ShowTheirCaptionWhole) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Styles, CaptionedButtons, ::testing::ValuesIn(Styles()),
+INSTANTIATE_TEST_SUITE_P(Styles, CaptionedButtons, ::testing::ValuesIn(testsupport::StyleParams()),
                          [](const auto& param) { return param.param; });
 
 } // namespace
