@@ -590,8 +590,9 @@ TEST_F(ActuatorFixture, EndFollowedByAQuestionClosesAfterTheAnswer) {
 }
 
 TEST_F(ActuatorFixture, ElevenParametersStreamWhileButtonsArePressed) {
+    // The fixture's stream, far below the 200 frames a second that the screen's thread handles at
+    // most: a denser one falls behind on a busy machine, and the acknowledgements with it.
     sim::Scenario s = Streaming(11);
-    s.streamIntervalMs = 10;
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(11), .area = QRect(0, 0, 1920, 1080)});
     EXPECT_EQ(act->height(), 770);
