@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 
 class MainWindowFixture : public ::testing::Test {
@@ -53,8 +54,12 @@ protected:
                         root.filePath(QStringLiteral("adaptadores/") + name));
     }
 
-    void Open(QSize size = {1920, 1080}) {
+    // beforeShown runs before the event loop has turned once: before the port search's first tick.
+    void Open(QSize size = {1920, 1080},
+              const std::function<void(TfrmMotrix3&)>& beforeShown = nullptr) {
         window = std::make_unique<TfrmMotrix3>();
+        if (beforeShown)
+            beforeShown(*window);
         window->resize(size);
         window->show();
         Pump();

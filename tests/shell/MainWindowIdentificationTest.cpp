@@ -56,14 +56,16 @@ TEST_F(MainWindowIdentification, ClicksDuringASilentScannersIdentificationAreHan
     if (HasFatalFailure())
         return;
     BusyRecordingPresenter presenter;
-    Open();
+    // Set before the search's first tick, so that no identification runs with other times.
+    Open({1920, 1080}, [](TfrmMotrix3& w) {
+        // Long enough that the clicks below come while the exchanges wait; the unplugging at the
+        // end closes the port, which ends them at once.
+        w.Detection()->Timeouts.SettleMs = 50;
+        w.Detection()->Timeouts.AnswerMs = 60000;
+        w.Detection()->Timeouts.NoAnswerRetries = 0;
+        w.USBIn(); // the search armed at start, again with these counts
+    });
     ScannerDetection* detection = window->Detection();
-    // Long enough that the clicks below come while the exchanges wait; the unplugging at the end
-    // closes the port, which ends them at once.
-    detection->Timeouts.SettleMs = 50;
-    detection->Timeouts.AnswerMs = 60000;
-    detection->Timeouts.NoAnswerRetries = 0;
-    window->USBIn(); // the search armed at start, again with these counts
     const auto busy = [detection] { return detection->Busy(); };
     presenter.busy = busy;
 
