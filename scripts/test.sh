@@ -26,8 +26,10 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs"
 }
 
+# Most tests spend their time waiting for the simulator's answers and timers: four at a time on
+# each core keeps the cores busy (the suite holds at eight a core).
 run_suite() {
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 300 | tee -a "$log"
+  ctest --test-dir "$1" --output-on-failure -j "$((jobs * 4))" --timeout 300 | tee -a "$log"
 }
 
 echo "== build with warnings as errors"
@@ -46,17 +48,31 @@ CC=clang CXX=clang++ cmake -S . -B build/ci-fuzz -G Ninja "${ci_options[@]}" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMOTRIX3_FUZZ=ON >/dev/null
 cmake --build build/ci-fuzz -j "$jobs" --target fuzzers
 fuzzers=$(find build/ci-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -perm -u+x | sort)
+# One fuzz target a core at a time, each with its output kept until it ends.
 fuzz_count=0
+running=()
+finish_fuzzer() {
+  local pid=${running[0]%%:*} name=${running[0]#*:}
+  running=("${running[@]:1}")
+  local rc=0
+  wait "$pid" || rc=$?
+  echo "-- $name"
+  tail -n 3 "build/ci-fuzz/$name.log"
+  [ "$rc" -eq 0 ] || { echo "$name failed ($rc); its output: build/ci-fuzz/$name.log"; exit 1; }
+  fuzz_count=$((fuzz_count + 1))
+}
 for f in $fuzzers; do
   name=$(basename "$f")
   corpus=build/ci-fuzz/corpus/$name
   mkdir -p "$corpus"
   seeds=fuzz/seeds/$name
   [ -d "$seeds" ] || seeds=""
-  echo "-- $name"
-  "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $seeds 2>&1 | tail -n 3
-  fuzz_count=$((fuzz_count + 1))
+  [ "${#running[@]}" -lt "$jobs" ] || finish_fuzzer
+  "$f" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" $seeds \
+    >"build/ci-fuzz/$name.log" 2>&1 &
+  running+=("$!:$name")
 done
+while [ "${#running[@]}" -gt 0 ]; do finish_fuzzer; done
 
 passed=$(grep -Eo 'tests passed, [0-9]+ tests failed out of [0-9]+' "$log" | awk '{s += $NF} END {print s + 0}')
 echo "${fuzz_count} fuzz targets ran clean; both builds passed their tests"
