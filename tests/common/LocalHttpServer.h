@@ -63,8 +63,11 @@ public:
         FAnswers[path] = answer;
     }
 
-    // Answers the requests kept back by a held answer, as that answer stands without the hold.
+    // Answers the requests kept back by a held answer, as that answer stands without the hold;
+    // later requests for it are answered at once.
     void ReleaseHeld() {
+        for (HttpAnswer& answer : FAnswers)
+            answer.held = false;
         const auto held = std::exchange(FHeld, {});
         for (const auto& [socket, path] : held)
             if (socket != nullptr)

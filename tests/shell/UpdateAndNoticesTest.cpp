@@ -360,7 +360,7 @@ TEST_F(UpdateAndNotices, OfferWaitsForARecordingDownloadThenComesOnce) {
     WriteIni(true, false);
     // The answer is held until the download asks for the plate, so the check ends mid-download.
     server.Set(kControlPath, HttpAnswer(200, "newversion=3.0.1.0\r\n").Held());
-    timeouts.check = {1000, 20000, 30000, 1024 * 1024};
+    timeouts.check = {10000, 60000, 60000, 1024 * 1024};
 
     sim::RecordingSpec spec;
     spec.samples = 400;
@@ -379,11 +379,13 @@ TEST_F(UpdateAndNotices, OfferWaitsForARecordingDownloadThenComesOnce) {
         return std::count_if(presenter.messages.begin(), presenter.messages.end(),
                              [&](const MessageRequest& m) { return m.Msg == offer(); });
     };
-    bool downloading = false, checkEnded = false;
+    bool downloading = false, requestIn = false, checkEnded = false;
     long offersDuringDownload = -1;
     // The plate prompt stands for the download's progress window, whose loop runs timers.
     presenter.hook = [&] {
         downloading = RecorderRunning();
+        // On a loaded machine the check's request may still be on its way.
+        requestIn = SpinUntil([&] { return server.Count(kControlPath) == 1; });
         server.ReleaseHeld();
         checkEnded = SpinUntil([&] { return !window->UpdateCheckRunning(); });
         // The offer the check posted is taken, put off, and tried again meanwhile.
@@ -397,8 +399,11 @@ TEST_F(UpdateAndNotices, OfferWaitsForARecordingDownloadThenComesOnce) {
     window->Detection()->Timeouts.SettleMs = 50;
     window->ConnectRecorder({});
     window->show();
-    ASSERT_TRUE(SpinUntil([&] { return offers() > 0; }, 20000));
+    ASSERT_TRUE(SpinUntil([&] { return offers() > 0; }, 120000))
+        << "prompted " << (offersDuringDownload >= 0) << ", check running "
+        << window->UpdateCheckRunning() << ", messages " << presenter.messages.size();
     EXPECT_TRUE(downloading);
+    EXPECT_TRUE(requestIn);
     EXPECT_TRUE(checkEnded);
     EXPECT_EQ(offersDuringDownload, 0);
     EXPECT_FALSE(RecorderRunning());
