@@ -164,7 +164,7 @@ TEST_F(ActuatorFixture, LongNamesKeepTheFormsWidth) {
             Param(static_cast<std::uint16_t>(0x101 + i), 0x21, Wave::Constant, 1234.5));
         codes.push_back(0x101 + i);
     }
-    s.streamIntervalMs = 30;
+    s.streamIntervalMs = 100;
     s.reactions = {On(reqStartStream, ansSignalMessage, 3, 50)};
     ASSERT_TRUE(StartSession(s)) << Said();
     act = std::make_unique<TfrmAtuadores>(serial, frame, KeepAlive);

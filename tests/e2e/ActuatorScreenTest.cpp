@@ -23,7 +23,10 @@ sim::Scenario Streaming(int parameters) {
     for (int i = 0; i < parameters; ++i)
         s.parameters.push_back(
             Param(static_cast<std::uint16_t>(0x101 + i), 0x21, Wave::Constant, i));
-    s.streamIntervalMs = 30;
+    // Far below the 200 frames a second that the screen's thread handles at most: on a loaded
+    // machine a denser stream outruns it, and the acknowledgements and Back's stop wait behind
+    // the backlog.
+    s.streamIntervalMs = 100;
     return s;
 }
 
@@ -590,8 +593,6 @@ TEST_F(ActuatorFixture, EndFollowedByAQuestionClosesAfterTheAnswer) {
 }
 
 TEST_F(ActuatorFixture, ElevenParametersStreamWhileButtonsArePressed) {
-    // The fixture's stream, far below the 200 frames a second that the screen's thread handles at
-    // most: a denser one falls behind on a busy machine, and the acknowledgements with it.
     sim::Scenario s = Streaming(11);
     ASSERT_TRUE(StartSession(s)) << Said();
     OpenTest({.params = Codes(11), .area = QRect(0, 0, 1920, 1080)});

@@ -82,11 +82,14 @@ protected:
         StartScanner(std::move(scenario));
         if (HasFatalFailure())
             return;
-        Open();
-        window->ConnectRecorder({});
-        ScannerDetectionTimeouts& t = window->Detection()->Timeouts;
-        t.SettleMs = 50;
-        t.AnswerMs = 3000;
+        // Wired before the first tick, as the program does: on a slow start the identification
+        // can already run while the window opens.
+        Open({1920, 1080}, [](TfrmMotrix3& w) {
+            w.ConnectRecorder({});
+            ScannerDetectionTimeouts& t = w.Detection()->Timeouts;
+            t.SettleMs = 50;
+            t.AnswerMs = 3000;
+        });
     }
 
     // The identification (and the download it runs) has ended: the status bar shows the
@@ -342,8 +345,6 @@ TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecordi
     TerminationRequest termination;
     ASSERT_TRUE(termination.Installed());
     QuitOnTermination(termination);
-    StartWith(std::move(scenario));
-    ASSERT_FALSE(HasFatalFailure());
 
     // The download's progress window says how far it has come.
     const auto received = [] {
@@ -361,13 +362,20 @@ TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecordi
             ::kill(::getpid(), SIGTERM);
         }
     });
-    poll.start(20);
     // Should the recording never start coming, the loop still ends, with another code. The timer
     // goes with the test, so that it cannot end a later test's loop.
     QTimer giveUp;
     giveUp.setSingleShot(true);
     QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
-    giveUp.start(60000);
+    // The window opens inside the loop, as in the program: on a loaded machine the download can
+    // start while it opens.
+    QTimer::singleShot(0, &poll, [&] {
+        poll.start(20);
+        giveUp.start(60000);
+        StartWith(std::move(scenario));
+        if (HasFatalFailure())
+            QCoreApplication::exit(3);
+    });
     EXPECT_EQ(QApplication::exec(), 0);
     ASSERT_TRUE(terminated);
     EXPECT_TRUE(
