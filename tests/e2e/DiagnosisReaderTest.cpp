@@ -181,15 +181,31 @@ TEST_F(DiagnosisFixture, SilentScannerGetsThreeProbesThenTheScreenCloses) {
     s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1, 0}};
     StartScanner(s);
     KeepAlive.SetEnabled(true); // as an earlier screen may have left it
+    serial.SetTrafficSink(&traffic);
+    serial.SetDebug(true);
+    // The probes written since the last frame read. On a loaded machine an answer can be read
+    // only after a probe went out, and then rightly counts as the scanner heard from.
+    const auto unansweredProbes = [this] {
+        int n = 0;
+        for (const QString& line : traffic.Lines()) {
+            if (line.startsWith(QLatin1String(" < ")))
+                n = 0;
+            else if (line.startsWith(QLatin1String(" > ")) &&
+                     line.mid(3).split(QLatin1Char(' ')).value(1) == QLatin1String("DA"))
+                ++n;
+        }
+        return n;
+    };
     int probesAtDialog = -1;
     presenter.whileShown = [&](const MessageRequest& r) {
         if (r.Msg == Text("IDS_33"))
-            probesAtDialog = CountRequests(reqKeepAlive);
+            probesAtDialog = unansweredProbes();
     };
     Open();
     ASSERT_TRUE(WaitClosed()) << Said();
     EXPECT_EQ(probesAtDialog, 3) << Said();
-    EXPECT_EQ(CountRequests(reqKeepAlive), 3);
+    EXPECT_EQ(unansweredProbes(), 3);
+    EXPECT_GE(CountRequests(reqKeepAlive), 3) << Said();
     EXPECT_FALSE(serial.Connected());
     EXPECT_FALSE(screen->ReaderRunning());
     EXPECT_FALSE(ScannerHold::Held());

@@ -16,6 +16,7 @@
 #include "motrix3_demo.h"
 #include "sim/ScannerSimulator.h"
 #include "tests/common/LongNames.h"
+#include "tests/common/RecordingSink.h"
 #include "tests/common/SpinUntil.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,8 @@ public:
     std::unique_ptr<TDiagFLX> settings;
     DiagPresenter presenter;
     TFrame frame;
+    // Declared before the channel, which outlives it.
+    RecordingSink traffic;
     TSerial serial;
     std::unique_ptr<sim::ScannerSimulator> scanner;
     std::unique_ptr<TfrmDiag> screen;

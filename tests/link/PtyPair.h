@@ -4,12 +4,10 @@
 // the channel opens the slave path.
 
 #include "link/TBufferCom.h"
-#include "link/TrafficSink.h"
 
 #include <QString>
-#include <QStringList>
 #include <cstdint>
-#include <mutex>
+#include <initializer_list>
 #include <vector>
 
 class PtyPair {
@@ -36,30 +34,3 @@ private:
 // A frame with a correct checksum.
 TBufferCom MakeFrame(std::uint8_t cmd, const TBufferCom& payload = {});
 TBufferCom Concat(std::initializer_list<TBufferCom> parts);
-
-// Collects the channel's traffic lines, tagged "  ", " < " or " > ".
-class RecordingSink : public TrafficSink {
-public:
-    void AddLine(const QString& s) override { Add(QStringLiteral("  ") + s); }
-    void AddInLine(const QString& s) override { Add(QStringLiteral(" < ") + s); }
-    void AddOutLine(const QString& s) override { Add(QStringLiteral(" > ") + s); }
-    QStringList Lines() const {
-        std::lock_guard lk(mutex_);
-        return lines_;
-    }
-    int Count(const QString& line) const { return static_cast<int>(Lines().count(line)); }
-    bool AnyStartsWith(const QString& prefix) const {
-        for (const QString& l : Lines())
-            if (l.startsWith(prefix))
-                return true;
-        return false;
-    }
-
-private:
-    void Add(const QString& s) {
-        std::lock_guard lk(mutex_);
-        lines_.append(s);
-    }
-    mutable std::mutex mutex_;
-    QStringList lines_;
-};

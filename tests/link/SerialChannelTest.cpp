@@ -1,5 +1,6 @@
 // The serial channel against a pseudo-terminal whose master side the test plays.
 #include "link/TSerial.h"
+#include "tests/common/RecordingSink.h"
 #include "tests/link/PtyPair.h"
 
 #include <gtest/gtest.h>
