@@ -24,6 +24,9 @@ struct SimTimeouts {
     int partialFrameMs = 500;  // a frame whose rest does not follow within this is dropped
     int rawWriteIdleMs = 3000; // file data after 0xB0 that stops this long is abandoned
     int programmeLoadMs = 100; // from the acknowledgement of 0xB3 to 0x00 or 0x5A
+    // Bytes already sent reach the program before the line drops, as they would on a real cable;
+    // a program that has stopped reading does not hold the hang-up back longer than this.
+    int hangUpLingerMs = 250;
 };
 
 // What a test may want to know about the scanner's state.

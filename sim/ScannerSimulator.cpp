@@ -12,9 +12,6 @@ namespace sim {
 namespace {
 
 constexpr std::size_t kPacedChunk = 16; // about 2.8 ms of line time
-// Bytes already sent reach the program before the line drops, as they would on a real cable;
-// a program that has stopped reading does not hold the hang-up back longer than this.
-constexpr auto kHangUpLinger = std::chrono::milliseconds(250);
 constexpr auto kHangUpPoll = std::chrono::milliseconds(2);
 // The pseudo-terminal hands written bytes to the reading side a moment later.
 constexpr auto kHangUpSettle = std::chrono::milliseconds(20);
@@ -42,7 +39,8 @@ EntryKind EntryKindOf(SimOutput::Kind k) {
 } // namespace
 
 ScannerSimulator::ScannerSimulator(Scenario scenario, SimTimeouts timeouts)
-    : paced_(scenario.paced), device_(scenario, timeouts, transcript_) {}
+    : paced_(scenario.paced), hangUpLinger_(timeouts.hangUpLingerMs),
+      device_(scenario, timeouts, transcript_) {}
 
 ScannerSimulator::~ScannerSimulator() {
     Stop();
@@ -197,7 +195,7 @@ bool ScannerSimulator::Flush(Clock::time_point now) {
             return false;
         if (p.out.kind == SimOutput::Kind::HangUp) {
             const bool delivered = now >= lastWrite_ + kHangUpSettle && pty_.Unread() == 0;
-            if (!delivered && now < *p.due + kHangUpLinger)
+            if (!delivered && now < *p.due + hangUpLinger_)
                 return false;
             DoHangUp();
             return false;

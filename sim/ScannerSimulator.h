@@ -78,6 +78,7 @@ private:
 
     Transcript transcript_;
     const bool paced_;
+    const std::chrono::milliseconds hangUpLinger_;
     mutable std::mutex mu_;
     ScannerDevice device_;
     LinePacer pacer_;

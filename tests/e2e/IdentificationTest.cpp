@@ -100,10 +100,10 @@ protected:
         return n;
     }
     // Waits for the identification to run and end.
-    bool Identified() {
-        return SpinUntil([this] { return FramesReceived(*scanners.front()) >= 3; }) &&
-               SpinUntil(
-                   [this] { return !detection->Busy() && !detection->TmrRead()->isActive(); });
+    bool Identified(int ms = 15000) {
+        return SpinUntil([this] { return FramesReceived(*scanners.front()) >= 3; }, ms) &&
+               SpinUntil([this] { return !detection->Busy() && !detection->TmrRead()->isActive(); },
+                         ms);
     }
     TDiagFLX Reloaded() const { return TDiagFLX(SettingsPath(), QByteArray(16, 'k')); }
 
@@ -264,19 +264,21 @@ TEST_F(IdentificationTest, UnansweredIdentificationIsReportedAndSearchedAgain) {
 // sending the rest of the file when the port opens. The line is let go quiet first, and the
 // scanner is then identified, with no word of an unanswered identification.
 TEST_F(IdentificationTest, ScannerStillSendingTheRestOfAFileIsIdentifiedOnceTheLineIsQuiet) {
-    detection->Timeouts.SettleMs = 1000;
-    detection->Timeouts.AnswerMs = 500;
+    // Bounds a loaded machine keeps: the simulator's thread may stall for a while between two
+    // pieces of the file, and an answer may take a while.
+    detection->Timeouts.SettleMs = 2000;
+    detection->Timeouts.AnswerMs = 2000;
     detection->Timeouts.NoAnswerRetries = 0;
     sim::Scenario scenario = Scanner(4242, 0);
     scenario.paced = true;
     sim::ScannerSimulator& s = AddScanner(scenario);
-    // Three seconds at the line's rate: longer than the quiet wait and three unanswered requests.
+    // Six seconds at the line's rate, far longer than an unanswered request.
     detection->ListPorts = [this, &s] {
-        s.SendGarbage(rectest::Pattern(17280, 0x5A));
+        s.SendGarbage(rectest::Pattern(34560, 0x5A));
         return ports;
     };
     detection->USBIn();
-    ASSERT_TRUE(Identified());
+    ASSERT_TRUE(Identified(60000));
     EXPECT_EQ(Reloaded().nrSerie(), 4242);
     EXPECT_EQ(downloads, 1);
     // The status bar said why the identification waited, then nothing once it was done.

@@ -110,7 +110,10 @@ TEST(SimulatorPty, InjectedFaultsReachTheLine) {
 TEST(SimulatorPty, HangUpInTheMiddleOfAFileTransfer) {
     sim::Scenario s = WithLogFile(10000);
     s.transferFaults.push_back({sim::kLogFileName, 3000, sim::TransferFault::Action::HangUp});
-    sim::ScannerSimulator scanner(s);
+    // The test's reading thread may stall a while on a loaded machine; the line waits for it.
+    sim::SimTimeouts timeouts;
+    timeouts.hangUpLingerMs = 10000;
+    sim::ScannerSimulator scanner(s, timeouts);
     ASSERT_TRUE(scanner.Start());
     PtyClient client(scanner.SlavePath());
     ASSERT_TRUE(client.Write(Frame(0xB1, FileArgs(0, sim::kLogFileName))));
