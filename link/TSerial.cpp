@@ -525,6 +525,20 @@ int TSerial::ReadEx(TBufferCom& b, int timeout) {
     return static_cast<int>(got);
 }
 
+int TSerial::ReadArrived(TBufferCom& b, int timeout) {
+    const auto deadline = Clock::now() + Ms(timeout);
+    std::size_t got = 0;
+    {
+        std::unique_lock lk(state_);
+        if (b.empty() ||
+            !WaitQueue(lk, deadline, session_, connected_, [&] { return !queue_.Empty(); }))
+            return 0;
+        got = queue_.Pop(b.data(), b.size());
+    }
+    spaceFreed_.notify_all();
+    return static_cast<int>(got);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Channel lock
 

@@ -65,6 +65,9 @@ public:
     bool WaitFrame(TBufferCom& Buf, const std::vector<std::uint8_t>& Cmd, bool isAck, int timeout);
     // Raw read of up to b.size() bytes; the number read, 0 on time-out.
     int ReadEx(TBufferCom& b, int timeout);
+    // Raw read of what has arrived, up to b.size() bytes: waits up to timeout for a first byte,
+    // never for more. The number read, 0 on time-out.
+    int ReadArrived(TBufferCom& b, int timeout);
 
     // Takes the channel lock; timeout in ms, 0 waits as long as it takes. On the main thread the
     // wait keeps processing events other than user input.

@@ -39,9 +39,7 @@ void Tick() {
         StopLineSettle();
         return;
     }
-    if (const int waiting = s.serial->BytesIn(); waiting > 0) {
-        TBufferCom discard(static_cast<std::size_t>(waiting));
-        s.serial->ReadEx(discard, 0);
+    if (TBufferCom discard(4096); s.serial->ReadArrived(discard, 0) > 0) {
         s.quiet.restart();
         return;
     }

@@ -24,11 +24,13 @@ bool Stopped(TSerial& serial, const std::atomic<bool>& cancel) {
     return cancel.load() || !serial.Connected();
 }
 
-// A scanner whose file transfer was cut short (the program ended in the middle of a download)
-// goes on sending the rest of the file for as long as that takes at the line's rate: what arrives
-// is discarded until nothing has come for quietMs, or limitMs have passed.
-void AwaitQuietLine(TSerial& serial, int quietMs, int limitMs, const std::atomic<bool>& cancel,
-                    const std::function<void()>& lineBusy) {
+// What arrives is discarded until nothing has come for quietMs, or limitMs have passed. A scanner
+// that obeys the reset falls silent within an answer's time; one whose file transfer was cut short
+// (the program ended in the middle of a download) goes on sending the rest of the file for as
+// long as that takes at the line's rate. Bytes still coming busyAfterMs after the start call
+// lineBusy, once; the result says whether they came.
+bool AwaitQuietLine(TSerial& serial, const IdentityTimes& times, int busyAfterMs,
+                    const std::atomic<bool>& cancel, const std::function<void()>& lineBusy) {
     bool busy = false;
     TBufferCom discard(4096);
     QElapsedTimer since;
@@ -36,15 +38,21 @@ void AwaitQuietLine(TSerial& serial, int quietMs, int limitMs, const std::atomic
     since.start();
     quiet.start();
     while (!Stopped(serial, cancel)) {
-        const qint64 left = std::min(quietMs - quiet.elapsed(), limitMs - since.elapsed());
+        const qint64 left =
+            std::min(times.settleMs - quiet.elapsed(), times.settleLimitMs - since.elapsed());
         if (left <= 0)
-            return;
-        if (serial.ReadEx(discard, static_cast<int>(std::min<qint64>(left, kSliceMs))) == 0)
+            break;
+        // Only what has arrived: a read that waited for more would keep the cancel unseen.
+        if (serial.ReadArrived(discard, static_cast<int>(std::min<qint64>(left, kSliceMs))) == 0)
             continue;
         quiet.restart();
-        if (!std::exchange(busy, true) && lineBusy)
-            lineBusy();
+        if (!busy && since.elapsed() >= busyAfterMs) {
+            busy = true;
+            if (lineBusy)
+                lineBusy();
+        }
     }
+    return busy;
 }
 
 bool Exchanged(TSerial& serial, TFrame& frame, std::uint8_t cmd, int answerMs,
@@ -76,11 +84,17 @@ ScannerIdentity ReadScannerIdentity(TSerial& serial, const IdentityTimes& times,
     const auto owned = std::make_unique<TFrame>();
     TFrame& frame = *owned;
     frame.SetValidaFrame(true);
-    AwaitQuietLine(serial, times.settleMs, times.settleLimitMs, cancel, lineBusy);
+    // The reset goes first: it ends a live stream that a program which ended without stopping it
+    // left running. Its acknowledgement is not needed; the serial number and identity answers are.
+    serial.Purge();
+    if (!Stopped(serial, cancel))
+        SendRequest(serial, frame, reqReset);
+    const bool stayedBusy = AwaitQuietLine(serial, times, answerMs, cancel, lineBusy);
     serial.Purge();
     serial.Purge();
-    // The reset's acknowledgement is not needed; the serial number and identity answers are.
-    Exchanged(serial, frame, reqReset, answerMs, {reqReset, true}, cancel);
+    // A scanner in the middle of a file may not have taken the first reset.
+    if (stayedBusy)
+        Exchanged(serial, frame, reqReset, answerMs, {reqReset, true}, cancel);
     id.serialAnswered =
         Exchanged(serial, frame, reqReadSerial, answerMs, {ansSerial, false}, cancel);
     if (id.serialAnswered)

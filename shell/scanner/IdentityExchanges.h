@@ -24,15 +24,16 @@ struct ScannerIdentity {
 };
 
 struct IdentityTimes {
-    int settleMs = 0;      // the line quiet this long before the first request
+    int settleMs = 0;      // the line quiet this long after the reset
     int settleLimitMs = 0; // but waited on no longer than this
     int answerMs = 0;      // each answer
 };
 
-// Waits until the line has been quiet for settleMs (at most settleLimitMs), discarding what
-// arrives and calling lineBusy, on this thread, when the first of it comes; then discards pending
-// input twice and makes the three exchanges. Safe on any thread; ends early, with what arrived so
-// far, when cancel is set or the port closes.
+// Sends a reset, then waits until the line has been quiet for settleMs (at most settleLimitMs),
+// discarding what arrives; when bytes still come an answer's time after the reset, calls
+// lineBusy on this thread and resets again once the line is quiet. Then discards pending input
+// twice and asks for the serial number and the identity. Safe on any thread; ends early, with
+// what arrived so far, when cancel is set or the port closes.
 ScannerIdentity ReadScannerIdentity(TSerial& serial, const IdentityTimes& times,
                                     const std::atomic<bool>& cancel,
                                     const std::function<void()>& lineBusy = {});

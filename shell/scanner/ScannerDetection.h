@@ -23,10 +23,10 @@ struct ScannerIdentity;
 
 struct ScannerDetectionTimeouts {
     int RetryMs = 500; // between port search attempts
-    // After the port opens the line must be quiet this long before the first request: a scanner
-    // whose download was cut short is still sending the rest of the file (a ten-minute recording
-    // takes 80 s at the line's rate), for at most SettleLimitMs; past that the identification
-    // goes ahead, and is searched again unanswered.
+    // After the port opens a reset goes out, and the line must then be quiet this long before
+    // the identification's requests: a scanner whose download was cut short is still sending the
+    // rest of the file (a ten-minute recording takes 80 s at the line's rate), for at most
+    // SettleLimitMs; past that the identification goes ahead, and is searched again unanswered.
     int SettleMs = 1000;
     int SettleLimitMs = 600000;
     int AnswerMs = 3000;         // each identification answer

@@ -1,6 +1,7 @@
 // Finding and identifying the scanner: the port search, the language, the serial number, the
 // hand-over to the download, and what happens when answers or ports go missing.
 
+#include "PtyClient.h"
 #include "RecorderTestSupport.h"
 #include "data/ScriptedDialogPresenter.h"
 #include "data/TDiagFLX.h"
@@ -14,6 +15,7 @@
 #include "shell/scanner/ScannerDetection.h"
 #include "shell/scanner/StatusBarTexts.h"
 #include "sim/ScannerSimulator.h"
+#include "sim/SimFrame.h"
 #include "tests/common/SpinUntil.h"
 #include "tests/common/TimersDue.h"
 
@@ -28,7 +30,9 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -98,6 +102,15 @@ protected:
         for (const auto& e : s.transcript().Entries())
             n += e.direction == sim::TranscriptEntry::Direction::In ? 1 : 0;
         return n;
+    }
+    // The commands the scanner received, in order.
+    static std::vector<int> Requests(const sim::ScannerSimulator& s) {
+        std::vector<int> out;
+        for (const auto& e : s.transcript().Entries())
+            if (e.direction == sim::TranscriptEntry::Direction::In &&
+                e.kind == sim::TranscriptEntry::Kind::Frame)
+                out.push_back(e.Command());
+        return out;
     }
     // Waits for the identification to run and end.
     bool Identified(int ms = 15000) {
@@ -261,8 +274,8 @@ TEST_F(IdentificationTest, UnansweredIdentificationIsReportedAndSearchedAgain) {
 }
 
 // The program ended in the middle of a download and starts again at once: the scanner is still
-// sending the rest of the file when the port opens. The line is let go quiet first, and the
-// scanner is then identified, with no word of an unanswered identification.
+// sending the rest of the file when the port opens, past the reset. The line is let go quiet,
+// and the scanner is then identified, with no word of an unanswered identification.
 TEST_F(IdentificationTest, ScannerStillSendingTheRestOfAFileIsIdentifiedOnceTheLineIsQuiet) {
     // Bounds a loaded machine keeps: the simulator's thread may stall for a while between two
     // pieces of the file, and an answer may take a while.
@@ -283,6 +296,109 @@ TEST_F(IdentificationTest, ScannerStillSendingTheRestOfAFileIsIdentifiedOnceTheL
     EXPECT_EQ(downloads, 1);
     // The status bar said why the identification waited, then nothing once it was done.
     EXPECT_EQ(notices, QStringList({RecorderText("SCN_LINE_BUSY"), QString()}));
+}
+
+// The program that had the live screen open ended without stopping the stream (killed, the power
+// cut): the scanner streams eight values every 100 ms when the port opens, and never stops by
+// itself. The reset goes out first and ends the stream; the scanner is then identified as any
+// other, with no word of an interrupted transfer.
+TEST_F(IdentificationTest, ScannerLeftStreamingLiveValuesIsIdentifiedAfterItsReset) {
+    detection->Timeouts = ScannerDetectionTimeouts{};
+    detection->Timeouts.NoAnswerRetries = 0;
+    sim::Scenario scenario = Scanner(4343, 0);
+    scenario.paced = true;
+    for (std::uint16_t code = 0x701; code <= 0x708; ++code)
+        scenario.parameters.push_back({code, 0x21, 50, 10});
+    sim::ScannerSimulator& s = AddScanner(scenario);
+    {
+        simtest::PtyClient earlier(s.SlavePath());
+        ASSERT_TRUE(earlier.IsOpen());
+        const auto send = [&earlier](std::uint8_t cmd, sim::Bytes payload) {
+            const auto bytes = sim::EncodeFrame(cmd, payload);
+            ASSERT_TRUE(bytes && earlier.Write(*bytes));
+        };
+        send(0x11, {0x12, 0x34});
+        send(0x12, {0x12, 0x34});
+        for (const sim::SimParameter& p : scenario.parameters)
+            send(0x30, {0x12, 0x34, static_cast<std::uint8_t>(p.code >> 8),
+                        static_cast<std::uint8_t>(p.code), 1});
+        send(0x31, {0x12, 0x34});
+        ASSERT_TRUE(SpinUntil([&s] { return s.StreamFramesSent() >= 3; }));
+    }
+    const std::size_t before = Requests(s).size();
+    detection->USBIn();
+    // The ten minutes a line that never goes quiet is waited on would run far past this.
+    ASSERT_TRUE(SpinUntil([this] { return listings > 0 && !detection->Busy(); }, 30000));
+    EXPECT_EQ(Reloaded().nrSerie(), 4343);
+    EXPECT_EQ(downloads, 1);
+    EXPECT_FALSE(s.State().streaming);
+    const std::vector<int> sent = Requests(s);
+    EXPECT_EQ(std::vector<int>(sent.begin() + static_cast<std::ptrdiff_t>(before), sent.end()),
+              (std::vector<int>{0x74, 0x69, 0x72}));
+    EXPECT_EQ(notices, QStringList{QString()});
+}
+
+// A scanner that answers nothing and goes on sending at one live parameter's rate (13 bytes every
+// 100 ms, from a thread of their own: they go on while the main thread waits). The status bar
+// says why the identification waits from the first bytes past the reset's answer time on, the
+// wait ends at its limit, and closing the detection in the middle of it ends it at once.
+TEST_F(IdentificationTest, LineThatNeverGoesQuietIsWaitedOnWithinItsLimitAndCanBeLeft) {
+    using FR = sim::FaultRule;
+    struct Case {
+        const char* name;
+        int limitMs;
+        bool closeWhileWaiting;
+    };
+    const Case cases[] = {{"the wait's limit", 4000, false},
+                          {"the detection closed", 600000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NextCase();
+        notices.clear();
+        detection->Timeouts.SettleMs = 1000;
+        detection->Timeouts.SettleLimitMs = c.limitMs;
+        detection->Timeouts.AnswerMs = 300;
+        detection->Timeouts.NoAnswerRetries = 0;
+        sim::ScannerSimulator& s = AddScanner(Scanner(42, 0));
+        s.AddFaultRule(FR{-1, FR::Action::Silence, 0, -1, 0});
+        std::atomic<bool> stop{false};
+        std::thread trickle([&s, &stop] {
+            while (!stop.load()) {
+                s.SendGarbage(sim::Bytes(13, 0x5A));
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        struct Join {
+            std::atomic<bool>& stop;
+            std::thread& t;
+            ~Join() {
+                stop.store(true);
+                t.join();
+            }
+        } join{stop, trickle};
+
+        const QString busy = RecorderText("SCN_LINE_BUSY");
+        detection->USBIn();
+        ASSERT_TRUE(SpinUntil([&] { return notices.contains(busy); }, 20000));
+        // Still waiting: nothing but the first reset has gone out.
+        EXPECT_EQ(Requests(s), std::vector<int>{0x74});
+        if (c.closeWhileWaiting) {
+            QElapsedTimer closing;
+            closing.start();
+            detection.reset();
+            // A give-up bound: a read that waits to fill its buffer at this rate takes half a
+            // minute to look at the cancel again.
+            EXPECT_LT(closing.elapsed(), 5000);
+            EXPECT_FALSE(ScannerHold::Held());
+            EXPECT_EQ(Requests(s), std::vector<int>{0x74});
+            continue;
+        }
+        ASSERT_TRUE(SpinUntil([this] { return !detection->Busy(); }, 20000));
+        // The line never went quiet: the reset again, then the identification's requests.
+        EXPECT_EQ(Requests(s), (std::vector<int>{0x74, 0x74, 0x69, 0x72}));
+        EXPECT_EQ(notices, QStringList({busy, RecorderText("SCN_NO_ANSWER")}));
+        EXPECT_EQ(Reloaded().nrSerie(), 555);
+    }
 }
 
 TEST_F(IdentificationTest, OnlyTheFirstPortIsTried) {

@@ -379,6 +379,22 @@ TEST_F(SerialChannel, ReadExReadsRawData) {
     EXPECT_EQ(serial.BytesIn(), 2);
 }
 
+// What has come is taken at once: a read that waited for more would wait these out.
+TEST_F(SerialChannel, ReadArrivedTakesWhatHasComeAndWaitsForNoMore) {
+    serial.Timeouts.ReadIntervalTimeout = 600000;
+    serial.Timeouts.ReadTotalTimeoutConstant = 600000;
+    TBufferCom big(16);
+    EXPECT_EQ(serial.ReadArrived(big, 50), 0) << "nothing queued";
+    Feed({1, 2, 3});
+    EXPECT_EQ(serial.ReadArrived(big, 2000), 3);
+    EXPECT_EQ(TBufferCom(big.begin(), big.begin() + 3), (TBufferCom{1, 2, 3}));
+    Feed({4, 5, 6, 7, 8});
+    TBufferCom three(3);
+    EXPECT_EQ(serial.ReadArrived(three, 2000), 3);
+    EXPECT_EQ(three, (TBufferCom{4, 5, 6}));
+    EXPECT_EQ(serial.BytesIn(), 2);
+}
+
 TEST_F(SerialChannel, ReadExGathersDataArrivingInBursts) {
     serial.Timeouts.ReadIntervalTimeout = 2000;
     std::thread scanner([&] {
