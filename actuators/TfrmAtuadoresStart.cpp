@@ -11,7 +11,6 @@
 #include "ui/ScannerMessageView.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -67,23 +66,19 @@ bool TfrmAtuadores::SelectionRefused() {
     SetTestCode();
     if (!WriteRequest(FSerial, FFrame, c.select))
         return false;
-    QElapsedTimer t;
-    t.start();
-    TBufferCom buf(frameformat::kReceiveBuffer);
-    while (t.elapsed() < Timeouts.ExchangeMs) {
-        std::fill(buf.begin(), buf.end(), 0);
-        const int left = Timeouts.ExchangeMs - static_cast<int>(t.elapsed());
-        if (!ReadFrameResponsive(FSerial, buf, std::max(left, 1)))
-            break;
-        if (!FFrame.Parse(buf.data(), static_cast<int>(frameformat::FrameLength(buf))))
-            continue;
-        if (FFrame.Ack() && FFrame.cmd() == c.select)
+    bool refused = false;
+    const auto answer = [&](const TBufferCom& f) {
+        if (!FFrame.Parse(f.data(), static_cast<int>(frameformat::FrameLength(f))))
             return false;
-        if (!FFrame.Ack() && FFrame.cmd() == c.refused)
-            return true;
+        refused = !FFrame.Ack() && FFrame.cmd() == c.refused;
+        return refused || (FFrame.Ack() && FFrame.cmd() == c.select);
+    };
+    TBufferCom buf(frameformat::kReceiveBuffer);
+    if (!WaitFrameResponsive(FSerial, buf, answer, Timeouts.ExchangeMs)) {
+        WaitRanOut();
+        return false;
     }
-    WaitRanOut();
-    return false;
+    return refused;
 }
 
 void TfrmAtuadores::tmrIniciaTimer() {

@@ -29,8 +29,10 @@ void PauseResponsive(int ms, QEventLoop::ProcessEventsFlags flags) {
     }
 }
 
-bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
-                         QEventLoop::ProcessEventsFlags flags) {
+namespace {
+
+bool ReadFrameWithin(TSerial& serial, TBufferCom& buf, int timeoutMs,
+                     QEventLoop::ProcessEventsFlags flags) {
     QElapsedTimer t;
     t.start();
     for (;;) {
@@ -46,29 +48,49 @@ bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
     }
 }
 
-bool WaitFrameResponsive(TSerial& serial, TBufferCom& buf, const std::vector<std::uint8_t>& cmds,
-                         bool isAck, int timeoutMs, QEventLoop::ProcessEventsFlags flags) {
-    const auto listed = [&](std::uint8_t c) {
-        return std::find(cmds.begin(), cmds.end(), c) != cmds.end();
-    };
+bool RanOut(TSerial& serial, int timeoutMs) {
+    if (serial.Connected())
+        serial.LogTimeOut(timeoutMs);
+    return false;
+}
+
+} // namespace
+
+bool ReadFrameResponsive(TSerial& serial, TBufferCom& buf, int timeoutMs,
+                         QEventLoop::ProcessEventsFlags flags) {
+    return ReadFrameWithin(serial, buf, timeoutMs, flags) || RanOut(serial, timeoutMs);
+}
+
+bool WaitFrameResponsive(TSerial& serial, TBufferCom& buf,
+                         const std::function<bool(const TBufferCom& frame)>& wanted, int timeoutMs,
+                         QEventLoop::ProcessEventsFlags flags) {
     QElapsedTimer t;
     t.start();
     TBufferCom work(frameformat::kReceiveBuffer);
     for (;;) {
         const qint64 left = timeoutMs - t.elapsed();
-        if (left <= 0)
-            return false;
-        std::fill(work.begin(), work.end(), 0);
-        if (!ReadFrameResponsive(serial, work, static_cast<int>(left), flags))
-            return false;
-        const bool match =
-            isAck ? (work[1] == frameformat::kAckCommand && listed(work[2])) : listed(work[1]);
-        if (match) {
+        if (left <= 0 || !ReadFrameWithin(serial, work, static_cast<int>(left), flags))
+            return RanOut(serial, timeoutMs);
+        if (wanted(work)) {
             const std::size_t length = frameformat::FrameLength(work);
             if (buf.size() < length)
                 buf.resize(length);
             std::copy_n(work.begin(), length, buf.begin());
             return true;
         }
+        std::fill(work.begin(), work.end(), 0);
     }
+}
+
+bool WaitFrameResponsive(TSerial& serial, TBufferCom& buf, const std::vector<std::uint8_t>& cmds,
+                         bool isAck, int timeoutMs, QEventLoop::ProcessEventsFlags flags) {
+    const auto listed = [&](std::uint8_t c) {
+        return std::find(cmds.begin(), cmds.end(), c) != cmds.end();
+    };
+    return WaitFrameResponsive(
+        serial, buf,
+        [&](const TBufferCom& f) {
+            return isAck ? (f[1] == frameformat::kAckCommand && listed(f[2])) : listed(f[1]);
+        },
+        timeoutMs, flags);
 }

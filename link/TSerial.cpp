@@ -589,6 +589,10 @@ void TSerial::LogLine(const QString& s) const {
         sink->AddLine(s);
 }
 
+void TSerial::LogTimeOut(int askedMs) const {
+    LogLine(QStringLiteral("TIMEOUT %1 ms").arg(askedMs));
+}
+
 void TSerial::LogIn(std::span<const std::uint8_t> frame) const {
     if (TrafficSink* sink = sink_.load(); sink && FDebug.load())
         sink->AddInLine(FrameHex(frame));

@@ -77,6 +77,8 @@ public:
     // Calls blocked now on received bytes or on the channel lock; lets a test act while a read or
     // a lock waits.
     int Blocked() const { return blocked_.load(); }
+    // Logs, as a traffic line, that a wait for an answer of askedMs ran out with the port open.
+    void LogTimeOut(int askedMs) const;
 
     // Port search and USB notifications.
     void BuscaPortas();

@@ -279,10 +279,16 @@ TEST_P(ActuatorSilentStart, StillRunsAndBackCloses) {
     KeepAlive.SetTimeout(60.0);
     ASSERT_TRUE(StartSession(Streaming(2))) << Said();
     scanner->AddFaultRule({GetParam().request, Action::Silence, GetParam().skip, -1});
+    serial.SetTrafficSink(&traffic);
+    serial.SetDebug(true);
     OpenTest({.params = Codes(2)});
     ASSERT_TRUE(WaitRunning()) << Said();
-    // Five waits at most: the context reset, the selection, two parameters and the start.
+    // Five waits at most: the context reset, the selection, two parameters and the start; each
+    // one asked for the start's bound, no longer.
     EXPECT_EQ(act->WaitsRunOut(), GetParam().waits) << Said();
+    EXPECT_EQ(traffic.TimeOuts(),
+              std::vector<int>(static_cast<std::size_t>(GetParam().waits), actTimeouts.ExchangeMs))
+        << Said();
     EXPECT_EQ(CountLive(reqStartStream), 1) << Said();
     act->btnBack->click();
     EXPECT_TRUE(act->tmrBackBound->isActive());

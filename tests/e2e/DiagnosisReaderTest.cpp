@@ -183,18 +183,8 @@ TEST_F(DiagnosisFixture, SilentScannerGetsThreeProbesThenTheScreenCloses) {
     KeepAlive.SetEnabled(true); // as an earlier screen may have left it
     serial.SetTrafficSink(&traffic);
     serial.SetDebug(true);
-    // The probes written since the last frame read. On a loaded machine an answer can be read
-    // only after a probe went out, and then rightly counts as the scanner heard from.
     const auto unansweredProbes = [this] {
-        int n = 0;
-        for (const QString& line : traffic.Lines()) {
-            if (line.startsWith(QLatin1String(" < ")))
-                n = 0;
-            else if (line.startsWith(QLatin1String(" > ")) &&
-                     line.mid(3).split(QLatin1Char(' ')).value(1) == QLatin1String("DA"))
-                ++n;
-        }
-        return n;
+        return traffic.WrittenSinceLastRead(QStringLiteral("DA"));
     };
     int probesAtDialog = -1;
     presenter.whileShown = [&](const MessageRequest& r) {

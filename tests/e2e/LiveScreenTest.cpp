@@ -576,19 +576,39 @@ const LossCase kLossCases[] = {
 INSTANTIATE_TEST_SUITE_P(Live, LiveLoss, ::testing::ValuesIn(kLossCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
-// Silent from the stream's start on: no frame comes that would restart the probes' count. (After
-// some values, a reader kept from the line for the keep-alive's time probes once before it
-// reads the last of them, as it should.)
+// The scanner falls silent, from the stream's start or after values for five keep-alive periods:
+// three probes go out unanswered after the last frame read, and the line is given up.
 TEST_F(LiveFixture, SilentScannerGetsThreeProbesBeforeGivingUp) {
-    sim::Scenario s;
-    s.parameters = {Param(0x701, 0x21, Wave::Sine, 5)};
-    s.streamPauseAfterMs = 0;
-    s.streamPauseMs = 60000;
-    s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
-    ASSERT_TRUE(StartSession(s)) << Said();
-    OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
-    ASSERT_TRUE(WaitLiveClosed()) << Said();
-    EXPECT_EQ(Count(LiveRequestsOnceLetGo(), reqKeepAlive), 3) << Said();
+    struct Case {
+        const char* name;
+        int valuesForMs;
+    };
+    for (const Case c : {Case{"silent from the start", 0}, Case{"silent after values", 1500}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        sim::Scenario s;
+        s.parameters = {Param(0x701, 0x21, Wave::Sine, 5)};
+        s.streamPauseAfterMs = c.valuesForMs;
+        s.streamPauseMs = 60000;
+        s.faultRules = {{reqKeepAlive, Action::Silence, 0, -1}};
+        ASSERT_TRUE(StartSession(s)) << Said();
+        traffic.Clear();
+        serial.SetTrafficSink(&traffic);
+        serial.SetDebug(true);
+        int probesAtDialog = -1;
+        presenter.whileShown = [&](const MessageRequest& r) {
+            if (r.Msg == live->Text("IDS_33"))
+                probesAtDialog = traffic.WrittenSinceLastRead(QStringLiteral("DA"));
+        };
+        OpenLive({{0x701, QStringLiteral("A"), 0, 0, false}});
+        ASSERT_TRUE(WaitLiveClosed()) << Said();
+        EXPECT_EQ(probesAtDialog, 3) << Said();
+        EXPECT_EQ(traffic.WrittenSinceLastRead(QStringLiteral("DA")), 3) << Said();
+        if (c.valuesForMs > 0) {
+            EXPECT_GT(traffic.FramesRead(QStringLiteral("35")), 0) << Said();
+        }
+    }
 }
 
 // A scanner that falls silent as the screen starts: two requests wait out their time, the others
@@ -601,6 +621,8 @@ TEST_F(LiveFixture, ScannerSilentAtTheStartCostsTwoWaits) {
     s.streamPauseAfterMs = 0;
     s.streamPauseMs = 60000;
     ASSERT_TRUE(StartSession(s)) << Said();
+    serial.SetTrafficSink(&traffic);
+    serial.SetDebug(true);
     OpenLive(SevenTiles());
     ASSERT_TRUE(WaitLiveClosed()) << Said();
     const std::vector<int> sent = LiveRequestsOnceLetGo();
@@ -608,8 +630,9 @@ TEST_F(LiveFixture, ScannerSilentAtTheStartCostsTwoWaits) {
     EXPECT_EQ(Count(sent, reqStartStream), 1) << Said();
     EXPECT_EQ(Count(sent, reqKeepAlive), 3) << Said();
     EXPECT_TRUE(presenter.Said(live->Text("IDS_33"))) << Said();
-    // A wait per request would be eight.
+    // A wait per request would be eight; each asked for the start's bound.
     EXPECT_EQ(live->WaitsRunOut(), 2);
+    EXPECT_EQ(traffic.TimeOuts(), std::vector<int>(2, liveTimeouts.ExchangeMs));
 }
 
 // A stop asked of a reader that has ended (or never ran) leaves it ended: the screen's wait for

@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sys/resource.h>
 #include <system_error>
@@ -687,9 +688,20 @@ TEST_F(UpdateRunTest, CancelBeforeStartFetchesNothing) {
     EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
     run.Start();
     EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
+    // The loop turns: a call that Start queued runs before this one, and a request of the same
+    // manager made after it returns only once the server has read it.
+    bool turned = false;
+    QMetaObject::invokeMethod(
+        &manager, [&turned] { turned = true; }, Qt::QueuedConnection);
+    ASSERT_TRUE(testsupport::SpinUntil([&turned] { return turned; }));
     // A request's reply is made, as the manager's child, when the request is: none was.
     EXPECT_TRUE(manager.findChildren<QNetworkReply*>().isEmpty());
-    EXPECT_TRUE(server.requests.isEmpty());
+    const QString marker = QStringLiteral("/after-the-cancel");
+    server.Set(marker, QByteArray("x"));
+    const std::unique_ptr<QNetworkReply> after(manager.get(QNetworkRequest(server.Url(marker))));
+    ASSERT_TRUE(testsupport::SpinUntil([&after] { return after->isFinished(); }));
+    EXPECT_EQ(server.requests.join(QLatin1Char(' ')).toStdString(), marker.toStdString());
+    EXPECT_EQ(run.state(), UpdateRun::State::Cancelled);
 }
 
 // A file that cannot be renamed over its target ends the update, named; the files renamed before
