@@ -24,11 +24,11 @@ bool Stopped(TSerial& serial, const std::atomic<bool>& cancel) {
     return cancel.load() || !serial.Connected();
 }
 
-// What arrives is discarded until nothing has come for quietMs, or limitMs have passed. A scanner
-// that obeys the reset falls silent within an answer's time; one whose file transfer was cut short
-// (the program ended in the middle of a download) goes on sending the rest of the file for as
-// long as that takes at the line's rate. Bytes still coming busyAfterMs after the start call
-// lineBusy, once; the result says whether they came.
+// What arrives is discarded until nothing has come for settleMs, or settleLimitMs have passed.
+// A scanner that obeys the reset falls silent within an answer's time; one whose file transfer
+// was cut short (the program ended in the middle of a download) goes on sending the rest of the
+// file for as long as that takes at the line's rate. Bytes still coming busyAfterMs after the
+// start call lineBusy, once; the result says whether they came.
 bool AwaitQuietLine(TSerial& serial, const IdentityTimes& times, int busyAfterMs,
                     const std::atomic<bool>& cancel, const std::function<void()>& lineBusy) {
     bool busy = false;
