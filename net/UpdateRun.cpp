@@ -212,7 +212,7 @@ void UpdateRun::NextDownload() {
     FPart.setFileName(FStaged.back().part);
     // Unbuffered: a write that fails names the system's error at once, not at a later flush.
     if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        Fail(Failure::Replace, FStaged.back().part,
+        Fail(Failure::Replace, RelativePath(entry),
              SystemFailure(ReasonKind::NotWritten, FPart.errorString()));
         return;
     }

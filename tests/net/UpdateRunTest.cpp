@@ -317,6 +317,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
     const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
     const QByteArray tooLarge = QByteArray::fromStdString(std::generic_category().message(EFBIG));
+    const QByteArray noFolder = QByteArray::fromStdString(std::generic_category().message(ENOENT));
     const QByteArray wide = Png(8192, 64); // 2 MiB of pixels
     const QByteArray huge = MonoPng(8192, 8192);
     const QByteArray hugeMiB = "256"; // at the reader's 32 bits a pixel
@@ -329,9 +330,10 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     // What the run meets besides the server's answers.
     enum class Limit {
         None,
-        FullDisk,     // the catalogue is written to /dev/full
-        FileSize,     // the disk fills inside a chunk of the catalogue
-        ReaderMemory, // the picture reader takes 1 MiB
+        FullDisk,       // the catalogue is written to /dev/full
+        FileSize,       // the disk fills inside a chunk of the catalogue
+        ReaderMemory,   // the picture reader takes 1 MiB
+        PartInNoFolder, // the catalogue's partial file links into a folder that is not there
     };
     struct Case {
         const char* name;
@@ -495,6 +497,17 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          "O arquivo db/catalogo.db não pôde ser gravado: " + tooLarge + ".",
          "El archivo db/catalogo.db no pudo grabarse: " + tooLarge + ".",
          Limit::FileSize},
+        {"partial file in a folder that is not there",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         noFolder,
+         "O arquivo db/catalogo.db não pôde ser gravado: " + noFolder + ".",
+         "El archivo db/catalogo.db no pudo grabarse: " + noFolder + ".",
+         Limit::PartInNoFolder},
         {"picture past the reader's memory bound",
          catalogueLine,
          {200, newCatalogue},
@@ -535,6 +548,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          "La imagen adaptadores/obd.png descargada es demasiado grande: 8193x1 píxeles, más de "
          "8192 píxeles por lado."},
     };
+    const QString part = Target(QStringLiteral("db/catalogo.db.part"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto before = Snapshot();
@@ -542,8 +556,11 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         server.Set(kFolder + QStringLiteral("obd.png"), c.picture);
         ServeControl("newversion=3.0.1.0\r\n" + c.catalogueLine + c.pictureLine);
         if (c.limit == Limit::FullDisk) {
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"),
-                                    Target(QStringLiteral("db/catalogo.db.part"))));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), part));
+        }
+        if (c.limit == Limit::PartInNoFolder) {
+            ASSERT_TRUE(
+                QFile::link(scratch.filePath(QStringLiteral("none/catalogo.db.part")), part));
         }
         {
             std::optional<FileSizeLimit> fileSize;
@@ -564,12 +581,13 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         auto expected = before;
         expected.remove(QStringLiteral("log/WUPDATE.LOG"));
         EXPECT_EQ(after, expected);
-        EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("db/catalogo.db.part"))));
+        EXPECT_FALSE(QFileInfo(part).exists() || QFileInfo(part).isSymLink());
         EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
         const QByteArray logged = LastLine(ReadAll(places.logFile));
         const QByteArray failed = "failed: " + QByteArray(c.file) + ": ";
         EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
-        if (c.limit == Limit::FullDisk || c.limit == Limit::FileSize) {
+        if (c.limit == Limit::FullDisk || c.limit == Limit::FileSize ||
+            c.limit == Limit::PartInNoFolder) {
             EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.reason))) << outcome.toStdString();
         }
         ExpectCauseSaid(c.portuguese, c.spanish);
