@@ -1,4 +1,5 @@
 #include "net/UpdateRun.h"
+#include "data/TextTable.h"
 #include "net/ControlFile.h"
 #include "net/ServerAddresses.h"
 #include "net/StagedFileCheck.h"
@@ -342,6 +343,9 @@ TEST_F(UpdateRunTest, ValidFilesReplaceTheirTargetsAndASecondRunDownloadsNothing
 }
 
 TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
+    // Qt's own texts in Portuguese, as the program shows them: the log stays English.
+    TLangDispatcher languages;
+    languages.SetActiveLanguage(idPortugues);
     const QByteArray obd = Png(7);
     const QByteArray empty = Database(scratch.filePath(QStringLiteral("empty.db")),
                                       {QStringLiteral("create table other(x)")}, false);
@@ -368,6 +372,9 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray tooWide = Png(8193, 1);
     const QByteArray damaged = DamagedPng();
     const QByteArray stub = "SQLite";
+    // The table list's page overwritten after the header.
+    const QByteArray malformed =
+        QByteArray(newCatalogue).replace(100, 400, QByteArray(400, '\xff'));
     const QByteArray tableName = CatalogueTableNames().first().toUtf8();
     using F = UpdateRun::Failure;
     // What the run meets besides the server's answers.
@@ -436,7 +443,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Download,
          "db/catalogo.db",
-         "connection closed by the server before the whole answer came",
+         "connection closed by the server before the whole answer came (RemoteHostClosedError)",
          "O servidor encerrou a conexão antes do fim da transferência.",
          "El servidor cerró la conexión antes del final de la transferencia."},
         {"catalogue without its tables",
@@ -479,6 +486,17 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          "no database header: 6 bytes",
          "O catálogo db/catalogo.db baixado não é um banco de dados.",
          "El catálogo db/catalogo.db descargado no es una base de datos."},
+        {"catalogue whose table list is damaged",
+         Line("{db}catalogo.db", malformed, "catalogo.db"),
+         {200, malformed},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "the database is damaged: its quick check failed: database disk image is malformed "
+         "(SQLite code 11)",
+         "O catálogo db/catalogo.db baixado está danificado.",
+         "El catálogo db/catalogo.db descargado está dañado."},
         {"picture that is none",
          catalogueLine,
          {200, newCatalogue},
@@ -496,7 +514,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, damaged},
          F::Check,
          "adaptadores/obd.png",
-         "the picture's data could not be read",
+         "the picture's data could not be read (InvalidDataError)",
          "A imagem adaptadores/obd.png baixada está danificada e não pôde ser lida.",
          "La imagen adaptadores/obd.png descargada está dañada y no pudo leerse."},
         {"compressed picture that does not unpack",
