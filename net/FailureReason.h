@@ -30,7 +30,8 @@ enum class ReasonKind {
     LineIncomplete,
     UnknownFolder,
     TargetNotAllowed,
-    BadSize,
+    BadSize,       // the file
+    SizeOverLimit, // the file, the bytes declared, the MiB allowed
     BadHash,
     ForeignSource,
     NamedTwice,

@@ -69,6 +69,8 @@ QString ReasonText(ReasonKind kind, int language) {
         return UpdateText("Motivo.DestinoProibido", language);
     case ReasonKind::BadSize:
         return UpdateText("Motivo.TamanhoInvalido", language);
+    case ReasonKind::SizeOverLimit:
+        return UpdateText("Motivo.TamanhoLimite", language);
     case ReasonKind::BadHash:
         return UpdateText("Motivo.HashInvalido", language);
     case ReasonKind::ForeignSource:

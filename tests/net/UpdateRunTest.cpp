@@ -959,6 +959,12 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
                                "arquivo nem um programa mais novo.";
     const QByteArray nada = "La información de actualización del servidor no indica ningún "
                             "archivo ni un programa más nuevo.";
+    const QByteArray line = "Uma linha de arquivo das informações de atualização do servidor ";
+    const QByteArray linea =
+        "Una línea de archivo de la información de actualización del servidor ";
+    const auto sized = [](const QByteArray& target, const QByteArray& size) {
+        return "newversion=3.0.1.0\rfile=" + target + " " + size + " " + Sha("x") + " x\r";
+    };
     const struct {
         const char* name;
         QByteArray control;
@@ -991,6 +997,25 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
              announced + " bytes, mais que o limite de " + cap + " bytes.",
          "La información de actualización no pudo leerse del servidor. El servidor anunció " +
              announced + " bytes, más que el límite de " + cap + " bytes."},
+        {"a picture over its size limit", sized("{adaptadores}obd.png", "16777217"), false,
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "adaptadores/obd.png: 16777217 bytes declared, more than the 16777216 allowed",
+         line + "indica para o arquivo adaptadores/obd.png um tamanho de 16777217 bytes, mais que "
+                "o limite de 16 MiB.",
+         linea + "indica para el archivo adaptadores/obd.png un tamaño de 16777217 bytes, más "
+                 "que el límite de 16 MiB."},
+        {"a catalogue over its size limit", sized("{db}catalogo.db", "2147483649"), false,
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "db/catalogo.db: 2147483649 bytes declared, more than the 2147483648 allowed",
+         line + "indica para o arquivo db/catalogo.db um tamanho de 2147483649 bytes, mais que o "
+                "limite de 2048 MiB.",
+         linea + "indica para el archivo db/catalogo.db un tamaño de 2147483649 bytes, más que el "
+                 "límite de 2048 MiB."},
+        {"a size that is no number", sized("{adaptadores}obd.png", "12kB"), false,
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "bad size for {adaptadores}obd.png",
+         line + "indica um tamanho inválido para o arquivo adaptadores/obd.png.",
+         linea + "indica un tamaño no válido para el archivo adaptadores/obd.png."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
