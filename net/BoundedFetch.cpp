@@ -2,6 +2,7 @@
 
 #include "net/UpdateLog.h"
 
+#include <QMetaEnum>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,12 +20,9 @@ FailureReason StatusFailure(int status) {
             {QString::number(status)}};
 }
 
-// The network library's error in the program's words, its own words after them. Some of its
-// texts end in ": " with nothing after it.
+// The network library's error in the program's words, with the name of its code: its own words
+// are in the language of the program's installed translations, and the log is English.
 FailureReason NetworkFailure(const QNetworkReply& reply) {
-    QString words = reply.errorString().trimmed();
-    if (words.endsWith(QLatin1Char(':')))
-        words.chop(1);
     const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed();
     ReasonKind kind = ReasonKind::NetworkError;
     QString what;
@@ -54,11 +52,13 @@ FailureReason NetworkFailure(const QNetworkReply& reply) {
         }
         [[fallthrough]];
     default:
-        what = QStringLiteral("network error %1").arg(static_cast<int>(reply.error()));
+        what = QStringLiteral("network error");
         break;
     }
-    if (!words.isEmpty())
-        what += QStringLiteral(" (") + words + QLatin1Char(')');
+    const char* code = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply.error());
+    what += QStringLiteral(" (") +
+            (code != nullptr ? QString::fromLatin1(code) : QString::number(reply.error())) +
+            QLatin1Char(')');
     return {kind, ServerTextForLog(what), {}};
 }
 

@@ -51,8 +51,21 @@ std::optional<ControlEntry> ParseEntry(const QString& line, const QUrl& controlU
     entry.size = fields[1].toLongLong(&sized);
     const qint64 limit =
         entry.folder == UpdateFolder::Adaptadores ? kMaxPictureSize : kMaxUpdateFileSize;
-    if (!sized || entry.size < 1 || entry.size > limit) {
-        *why = {ReasonKind::BadSize, QStringLiteral("bad size for ") + ServerTextForLog(target)};
+    // The target is a bare name by now: the message can show it.
+    const QString file = RelativePath(entry);
+    if (!sized || entry.size < 1) {
+        *why = {ReasonKind::BadSize,
+                QStringLiteral("bad size for ") + ServerTextForLog(target),
+                {file}};
+        return std::nullopt;
+    }
+    if (entry.size > limit) {
+        *why = {ReasonKind::SizeOverLimit,
+                QStringLiteral("%1: %2 bytes declared, more than the %3 allowed")
+                    .arg(file)
+                    .arg(entry.size)
+                    .arg(limit),
+                {file, QString::number(entry.size), QString::number(limit / (1024 * 1024))}};
         return std::nullopt;
     }
     if (!hex.match(fields[2]).hasMatch()) {

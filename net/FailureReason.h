@@ -30,16 +30,30 @@ enum class ReasonKind {
     LineIncomplete,
     UnknownFolder,
     TargetNotAllowed,
-    BadSize,
+    BadSize,       // the file
+    SizeOverLimit, // the file, the bytes declared, the MiB allowed
     BadHash,
     ForeignSource,
     NamedTwice,
     NothingToDo,
     VersionChanged,
-    // Space and writing; the system's words as a value.
-    NoSpace, // KiB needed, KiB free
-    FolderNotMade,
-    NotWritten,
+    // Space and writing. A folder not made or a file not written has a kind for each common
+    // cause of the system's; any other cause has the system's words as a value.
+    NoSpace,       // KiB needed, KiB free
+    FolderNotMade, // the system's words
+    FolderPathMissing,
+    FolderPathNotFolder,
+    FolderNoPermission,
+    FolderReadOnly,
+    FolderDiskError,
+    FolderDiskFull,
+    NotWritten, // the system's words
+    FilePathMissing,
+    FilePathNotFolder,
+    FileNoPermission,
+    FileReadOnly,
+    FileDiskError,
+    FileDiskFull,
     // The downloaded file's content.
     SizeMismatch, // the bytes received, the bytes declared
     HashMismatch,

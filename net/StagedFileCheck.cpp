@@ -111,9 +111,13 @@ bool RollbackFormat(const QString& path, FailureReason* why) {
     return true;
 }
 
-// SQLite's words may quote the file.
+// SQLite's own words, which may quote the file, and its error code. The driver's words beside
+// them follow the program's installed translations, and the log is English.
 QString SqliteWords(const QSqlError& error) {
-    return ServerTextForLog(error.text());
+    QString words = error.databaseText().trimmed();
+    if (!error.nativeErrorCode().isEmpty())
+        words += QStringLiteral(" (SQLite code ") + error.nativeErrorCode() + QLatin1Char(')');
+    return ServerTextForLog(words.trimmed());
 }
 
 bool CheckDatabase(QSqlDatabase& db, FailureReason* why) {
@@ -171,6 +175,23 @@ bool CheckDatabase(QSqlDatabase& db, FailureReason* why) {
     return true;
 }
 
+// The reader's error by its code's name: its words follow the program's installed translations.
+QString ReaderError(const QImageReader& reader) {
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("FileNotFoundError");
+    case QImageReader::DeviceError:
+        return QStringLiteral("DeviceError");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("UnsupportedFormatError");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("InvalidDataError");
+    case QImageReader::UnknownError:
+        break;
+    }
+    return QStringLiteral("UnknownError");
+}
+
 } // namespace
 
 QStringList CatalogueTableNames() {
@@ -221,8 +242,7 @@ bool PictureFileUsable(const QString& path, FailureReason* why) {
         // The reader says nothing more of a file that is no picture at all.
         reason = {ReasonKind::PictureNotPng, QStringLiteral("no PNG picture header could be read")};
         if (reader.error() != QImageReader::UnknownError)
-            reason.detail +=
-                QStringLiteral(" (") + ServerTextForLog(reader.errorString()) + QLatin1Char(')');
+            reason.detail += QStringLiteral(" (") + ReaderError(reader) + QLatin1Char(')');
         return false;
     }
     if (size.width() > kMaxPictureSide || size.height() > kMaxPictureSide) {
@@ -251,8 +271,8 @@ bool PictureFileUsable(const QString& path, FailureReason* why) {
     const QImage image = reader.read();
     if (image.isNull()) {
         reason = {ReasonKind::PictureDamaged,
-                  QStringLiteral("the picture's data could not be read (") +
-                      ServerTextForLog(reader.errorString()) + QLatin1Char(')')};
+                  QStringLiteral("the picture's data could not be read (") + ReaderError(reader) +
+                      QLatin1Char(')')};
         return false;
     }
     return true;

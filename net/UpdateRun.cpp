@@ -25,11 +25,6 @@ namespace {
 
 const QString kPartSuffix = QStringLiteral(".part");
 
-// An error of the system, in its own words, shown as they are.
-FailureReason SystemFailure(ReasonKind kind, const QString& words) {
-    return {kind, words, {words}};
-}
-
 // Makes the renames inside folder survive a power cut. False when it could not.
 bool SyncFolder(const QString& folder) {
     const int fd =
@@ -42,6 +37,36 @@ bool SyncFolder(const QString& folder) {
 }
 
 } // namespace
+
+FailureReason SystemFailure(ReasonKind kind, int error) {
+    const QString words = QString::fromLocal8Bit(std::generic_category().message(error));
+    const bool folder = kind == ReasonKind::FolderNotMade;
+    ReasonKind cause = kind;
+    switch (error) {
+    case ENOENT:
+        cause = folder ? ReasonKind::FolderPathMissing : ReasonKind::FilePathMissing;
+        break;
+    case ENOTDIR:
+        cause = folder ? ReasonKind::FolderPathNotFolder : ReasonKind::FilePathNotFolder;
+        break;
+    case EACCES:
+    case EPERM:
+        cause = folder ? ReasonKind::FolderNoPermission : ReasonKind::FileNoPermission;
+        break;
+    case EROFS:
+        cause = folder ? ReasonKind::FolderReadOnly : ReasonKind::FileReadOnly;
+        break;
+    case EIO:
+        cause = folder ? ReasonKind::FolderDiskError : ReasonKind::FileDiskError;
+        break;
+    case ENOSPC:
+        cause = folder ? ReasonKind::FolderDiskFull : ReasonKind::FileDiskFull;
+        break;
+    default:
+        return {kind, words, {words}};
+    }
+    return {cause, words, {}};
+}
 
 std::optional<qint64> FreeBytes(const QString& folder) {
     struct statvfs info {};
@@ -171,8 +196,7 @@ bool UpdateRun::Plan(const ControlFile& control) {
         std::error_code error;
         std::filesystem::create_directories(QFile::encodeName(folder).toStdString(), error);
         if (error) {
-            Fail(Failure::Replace, folder,
-                 SystemFailure(ReasonKind::FolderNotMade, QString::fromLocal8Bit(error.message())));
+            Fail(Failure::Replace, folder, SystemFailure(ReasonKind::FolderNotMade, error.value()));
             return false;
         }
         struct stat status {};
@@ -209,25 +233,36 @@ void UpdateRun::NextDownload() {
     const ControlEntry& entry = FPending[FIndex];
     const QString target = QDir(FPlaces.targetRoot).filePath(RelativePath(entry));
     FStaged.push_back({target + kPartSuffix, target, RelativePath(entry)});
-    FPart.setFileName(FStaged.back().part);
-    // Unbuffered: a write that fails names the system's error at once, not at a later flush.
-    if (!FPart.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        Fail(Failure::Replace, FStaged.back().part,
-             SystemFailure(ReasonKind::NotWritten, FPart.errorString()));
+    // Opened and written by the system's calls, whose error numbers name the cause.
+    const int fd = ::open(QFile::encodeName(FStaged.back().part).constData(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int openError = errno;
+    if (fd < 0) {
+        Fail(Failure::Replace, RelativePath(entry),
+             SystemFailure(ReasonKind::NotWritten, openError));
         return;
     }
+    // FPart is closed here: taking the descriptor cannot fail.
+    FPart.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
+    FWriteError = 0;
     FHash.reset();
     FCurrentFile = RelativePath(entry);
     FCurrentTotal = entry.size;
     FFetch->sink = [this](QByteArrayView chunk) {
         FHash.addData(chunk);
         // A disk that fills stores part of a chunk without an error; writing the rest then
-        // fails with the system's error, which the file keeps.
+        // fails with the system's error.
         qsizetype written = 0;
         while (written < chunk.size()) {
-            const qint64 stored = FPart.write(chunk.data() + written, chunk.size() - written);
-            if (stored <= 0)
+            const ssize_t stored = ::write(FPart.handle(), chunk.data() + written,
+                                           static_cast<size_t>(chunk.size() - written));
+            if (stored < 0 && errno == EINTR)
+                continue;
+            if (stored <= 0) {
+                // No byte stored and no error: the disk failed all the same.
+                FWriteError = stored < 0 ? errno : EIO;
                 return false;
+            }
             written += stored;
         }
         return true;
@@ -248,23 +283,22 @@ void UpdateRun::NextDownload() {
 void UpdateRun::FileFetched(bool ok) {
     const ControlEntry& entry = FPending[FIndex];
     const QString relative = RelativePath(entry);
-    const bool written = FPart.flush() && FPart.error() == QFileDevice::NoError;
-    const QString writeError = written ? QString() : FPart.errorString();
+    const QString part = FStaged.back().part;
     // Synced while still open; a failed sync ends the update before anything is renamed.
-    QString syncError;
-    if (ok && written && ::fsync(FPart.handle()) != 0)
-        syncError = QString::fromLocal8Bit(std::generic_category().message(errno));
+    int syncError = 0;
+    if (ok && FWriteError == 0 && ::fsync(FPart.handle()) != 0)
+        syncError = errno;
     FPart.close();
     // A write that failed (a full disk) fails the download too: its cause comes first.
-    if (!writeError.isEmpty()) {
-        Fail(Failure::Replace, relative, SystemFailure(ReasonKind::NotWritten, writeError));
+    if (FWriteError != 0) {
+        Fail(Failure::Replace, relative, SystemFailure(ReasonKind::NotWritten, FWriteError));
         return;
     }
     if (!ok) {
         Fail(Failure::Download, relative, FFetch->Error());
         return;
     }
-    const qint64 size = QFileInfo(FPart.fileName()).size();
+    const qint64 size = QFileInfo(part).size();
     if (size != entry.size) {
         Fail(Failure::Check, relative,
              {ReasonKind::SizeMismatch,
@@ -278,14 +312,13 @@ void UpdateRun::FileFetched(bool ok) {
         return;
     }
     FailureReason why;
-    const bool usable = entry.folder == UpdateFolder::Db
-                            ? CatalogueFileUsable(FPart.fileName(), &why)
-                            : PictureFileUsable(FPart.fileName(), &why);
+    const bool usable = entry.folder == UpdateFolder::Db ? CatalogueFileUsable(part, &why)
+                                                         : PictureFileUsable(part, &why);
     if (!usable) {
         Fail(Failure::Check, relative, why);
         return;
     }
-    if (!syncError.isEmpty()) {
+    if (syncError != 0) {
         Fail(Failure::Replace, relative, SystemFailure(ReasonKind::NotWritten, syncError));
         return;
     }
@@ -321,8 +354,7 @@ void UpdateRun::Apply() {
             QStringLiteral("; not replaced: ") + FNotReplacedFiles.join(QStringLiteral(", ")));
         // Files already renamed stay: each of them passed every check.
         FStaged.erase(FStaged.begin(), FStaged.begin() + static_cast<std::ptrdiff_t>(renamed));
-        Fail(Failure::Replace, relative,
-             SystemFailure(ReasonKind::NotWritten, QString::fromLocal8Bit(error.message())));
+        Fail(Failure::Replace, relative, SystemFailure(ReasonKind::NotWritten, error.value()));
         return;
     }
     FStaged.clear();

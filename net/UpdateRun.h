@@ -30,6 +30,11 @@ class QNetworkAccessManager;
 // file system cannot tell. Asks the file system itself, so it needs no mount table.
 std::optional<qint64> FreeBytes(const QString& folder);
 
+// Why a folder could not be made (kind FolderNotMade) or a file not written (NotWritten) for the
+// system's error number: a common cause has a kind of its own, any other keeps kind with the
+// system's words as its value. The detail is the system's words.
+FailureReason SystemFailure(ReasonKind kind, int error);
+
 struct UpdatePlaces {
     QString targetRoot;      // where updated files go: the data folder
     QStringList readFolders; // where the program reads them, in order
@@ -118,6 +123,7 @@ private:
     std::size_t FIndex = 0;
     std::vector<Staged> FStaged;
     QFile FPart;
+    int FWriteError = 0; // the system's error number of a failed write to FPart
     QCryptographicHash FHash{QCryptographicHash::Sha256};
     QString FCurrentFile;
     qint64 FCurrentTotal = 0;

@@ -69,6 +69,8 @@ QString ReasonText(ReasonKind kind, int language) {
         return UpdateText("Motivo.DestinoProibido", language);
     case ReasonKind::BadSize:
         return UpdateText("Motivo.TamanhoInvalido", language);
+    case ReasonKind::SizeOverLimit:
+        return UpdateText("Motivo.TamanhoLimite", language);
     case ReasonKind::BadHash:
         return UpdateText("Motivo.HashInvalido", language);
     case ReasonKind::ForeignSource:
@@ -83,8 +85,32 @@ QString ReasonText(ReasonKind kind, int language) {
         return UpdateText("Motivo.Espaco", language);
     case ReasonKind::FolderNotMade:
         return UpdateText("Motivo.Pasta", language);
+    case ReasonKind::FolderPathMissing:
+        return UpdateText("Motivo.Pasta.Caminho", language);
+    case ReasonKind::FolderPathNotFolder:
+        return UpdateText("Motivo.Pasta.NaoPasta", language);
+    case ReasonKind::FolderNoPermission:
+        return UpdateText("Motivo.Pasta.Permissao", language);
+    case ReasonKind::FolderReadOnly:
+        return UpdateText("Motivo.Pasta.SomenteLeitura", language);
+    case ReasonKind::FolderDiskError:
+        return UpdateText("Motivo.Pasta.ErroDisco", language);
+    case ReasonKind::FolderDiskFull:
+        return UpdateText("Motivo.Pasta.DiscoCheio", language);
     case ReasonKind::NotWritten:
         return UpdateText("Motivo.Gravacao", language);
+    case ReasonKind::FilePathMissing:
+        return UpdateText("Motivo.Gravacao.Caminho", language);
+    case ReasonKind::FilePathNotFolder:
+        return UpdateText("Motivo.Gravacao.NaoPasta", language);
+    case ReasonKind::FileNoPermission:
+        return UpdateText("Motivo.Gravacao.Permissao", language);
+    case ReasonKind::FileReadOnly:
+        return UpdateText("Motivo.Gravacao.SomenteLeitura", language);
+    case ReasonKind::FileDiskError:
+        return UpdateText("Motivo.Gravacao.ErroDisco", language);
+    case ReasonKind::FileDiskFull:
+        return UpdateText("Motivo.Gravacao.DiscoCheio", language);
     case ReasonKind::SizeMismatch:
         return UpdateText("Motivo.Tamanho", language);
     case ReasonKind::HashMismatch:

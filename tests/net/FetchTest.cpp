@@ -1,3 +1,4 @@
+#include "data/TextTable.h"
 #include "net/BoundedFetch.h"
 #include "net/ServerAddresses.h"
 #include "net/UpdateCheck.h"
@@ -31,7 +32,7 @@ class Fetch : public ::testing::Test {
 protected:
     // The request's result, or nothing when it never ended.
     std::optional<bool> Run(const QUrl& url, const FetchBounds& bounds = kShort,
-                            QByteArray* body = nullptr) {
+                            QByteArray* body = nullptr, FailureReason* why = nullptr) {
         BoundedFetch fetch(manager);
         std::optional<bool> result;
         QObject::connect(&fetch, &BoundedFetch::Finished, [&](bool ok) { result = ok; });
@@ -39,6 +40,8 @@ protected:
         testsupport::SpinUntil([&] { return result.has_value(); }, 10000);
         if (body != nullptr)
             *body = fetch.Body();
+        if (why != nullptr)
+            *why = fetch.Error();
         return result;
     }
 
@@ -89,6 +92,34 @@ TEST_F(Fetch, RefusedConnectionFails) {
     QUrl url(QStringLiteral("http://127.0.0.1/x"));
     url.setPort(LocalHttpServer::RefusedPort());
     EXPECT_EQ(Run(url), std::optional<bool>(false));
+}
+
+// The reason the update log keeps is English while Qt's own texts are shown in Portuguese.
+TEST_F(Fetch, TheReasonForTheLogIsEnglishUnderQtsTranslations) {
+    TLangDispatcher languages;
+    languages.SetActiveLanguage(idPortugues);
+    server.Set(QStringLiteral("/closed"), HttpAnswer(200, QByteArray(4000, 'x')).CloseEarly());
+    QUrl refused(QStringLiteral("http://127.0.0.1/x"));
+    refused.setPort(LocalHttpServer::RefusedPort());
+    const struct {
+        const char* name;
+        QUrl url;
+        ReasonKind kind;
+        QString detail;
+    } cases[] = {
+        {"closed early", server.Url(QStringLiteral("/closed")), ReasonKind::ConnectionClosed,
+         QStringLiteral("connection closed by the server before the whole answer came "
+                        "(RemoteHostClosedError)")},
+        {"refused", refused, ReasonKind::ConnectionRefused,
+         QStringLiteral("connection refused (ConnectionRefusedError)")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FailureReason why;
+        EXPECT_EQ(Run(c.url, kShort, nullptr, &why), std::optional(false));
+        EXPECT_EQ(why.kind, c.kind);
+        EXPECT_EQ(why.detail.toStdString(), c.detail.toStdString());
+    }
 }
 
 // A listening socket whose accept queue is full: the kernel drops further handshakes, so a

@@ -1,4 +1,5 @@
 #include "net/UpdateRun.h"
+#include "data/TextTable.h"
 #include "net/ControlFile.h"
 #include "net/ServerAddresses.h"
 #include "net/StagedFileCheck.h"
@@ -23,6 +24,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,11 +33,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <linux/capability.h>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <system_error>
+#include <unistd.h>
 
 using testsupport::HttpAnswer;
 using testsupport::LocalHttpServer;
@@ -167,6 +174,42 @@ private:
     rlimit FOld{};
     void (*FOldSignal)(int);
 };
+
+// While it lives, this thread honours file permissions even as root: the capabilities that
+// override them leave its effective set and stay permitted, to come back.
+class PermissionsHonoured {
+public:
+    PermissionsHonoured() {
+        FSaved = ::syscall(SYS_capget, &FHeader, FOld) == 0;
+        if (!FSaved)
+            return;
+        __user_cap_data_struct lowered[2] = {FOld[0], FOld[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        ::syscall(SYS_capset, &FHeader, lowered);
+    }
+    ~PermissionsHonoured() {
+        if (FSaved)
+            ::syscall(SYS_capset, &FHeader, FOld);
+    }
+    PermissionsHonoured(const PermissionsHonoured&) = delete;
+    PermissionsHonoured& operator=(const PermissionsHonoured&) = delete;
+
+private:
+    __user_cap_header_struct FHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct FOld[2]{};
+    bool FSaved = false;
+};
+
+// Whether a file can be made in folder; the file made is removed.
+bool TakesAFile(const QString& folder) {
+    const QByteArray probe = QFile::encodeName(QDir(folder).filePath(QStringLiteral("probe")));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.constData());
+    return true;
+}
 
 QByteArray Sha(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -301,6 +344,9 @@ TEST_F(UpdateRunTest, ValidFilesReplaceTheirTargetsAndASecondRunDownloadsNothing
 }
 
 TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
+    // Qt's own texts in Portuguese, as the program shows them: the log stays English.
+    TLangDispatcher languages;
+    languages.SetActiveLanguage(idPortugues);
     const QByteArray obd = Png(7);
     const QByteArray empty = Database(scratch.filePath(QStringLiteral("empty.db")),
                                       {QStringLiteral("create table other(x)")}, false);
@@ -316,8 +362,10 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray size = QByteArray::number(newCatalogue.size());
     const QByteArray catalogueLine = Line("{db}catalogo.db", newCatalogue, "catalogo.db");
     const QByteArray pictureLine = Line("{adaptadores}obd.png", obd, "obd.png");
-    const QByteArray noSpace = QByteArray::fromStdString(std::generic_category().message(ENOSPC));
-    const QByteArray tooLarge = QByteArray::fromStdString(std::generic_category().message(EFBIG));
+    const auto words = [](int error) {
+        return QByteArray::fromStdString(std::generic_category().message(error));
+    };
+    const QByteArray adaptadores = Target(QStringLiteral("adaptadores")).toUtf8();
     const QByteArray wide = Png(8192, 64); // 2 MiB of pixels
     const QByteArray huge = MonoPng(8192, 8192);
     const QByteArray hugeMiB = "256"; // at the reader's 32 bits a pixel
@@ -325,14 +373,21 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
     const QByteArray tooWide = Png(8193, 1);
     const QByteArray damaged = DamagedPng();
     const QByteArray stub = "SQLite";
+    // The table list's page overwritten after the header.
+    const QByteArray malformed =
+        QByteArray(newCatalogue).replace(100, 400, QByteArray(400, '\xff'));
     const QByteArray tableName = CatalogueTableNames().first().toUtf8();
     using F = UpdateRun::Failure;
     // What the run meets besides the server's answers.
     enum class Limit {
         None,
-        FullDisk,     // the catalogue is written to /dev/full
-        FileSize,     // the disk fills inside a chunk of the catalogue
-        ReaderMemory, // the picture reader takes 1 MiB
+        FullDisk,       // the catalogue is written to /dev/full
+        FileSize,       // the disk fills inside a chunk of the catalogue
+        ReaderMemory,   // the picture reader takes 1 MiB
+        FolderIsAFile,  // a plain file stands where the pictures' folder goes
+        PartInNoFolder, // the catalogue's partial file links into a folder that is not there
+        PartUnderAFile, // the catalogue's partial file links below a plain file
+        ReadOnlyFolder, // db/ takes no file, root's privilege set aside
     };
     struct Case {
         const char* name;
@@ -342,7 +397,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         HttpAnswer picture;
         F failure;
         // The failure's line in the log: the file and why.
-        const char* file;
+        QByteArray file;
         QByteArray reason;
         // What the message says of it in Portuguese and in Spanish.
         QByteArray portuguese, spanish;
@@ -389,7 +444,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Download,
          "db/catalogo.db",
-         "connection closed by the server before the whole answer came",
+         "connection closed by the server before the whole answer came (RemoteHostClosedError)",
          "O servidor encerrou a conexão antes do fim da transferência.",
          "El servidor cerró la conexión antes del final de la transferencia."},
         {"catalogue without its tables",
@@ -432,6 +487,17 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          "no database header: 6 bytes",
          "O catálogo db/catalogo.db baixado não é um banco de dados.",
          "El catálogo db/catalogo.db descargado no es una base de datos."},
+        {"catalogue whose table list is damaged",
+         Line("{db}catalogo.db", malformed, "catalogo.db"),
+         {200, malformed},
+         pictureLine,
+         {200, obd},
+         F::Check,
+         "db/catalogo.db",
+         "the database is damaged: its quick check failed: database disk image is malformed "
+         "(SQLite code 11)",
+         "O catálogo db/catalogo.db baixado está danificado.",
+         "El catálogo db/catalogo.db descargado está dañado."},
         {"picture that is none",
          catalogueLine,
          {200, newCatalogue},
@@ -449,7 +515,7 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, damaged},
          F::Check,
          "adaptadores/obd.png",
-         "the picture's data could not be read",
+         "the picture's data could not be read (InvalidDataError)",
          "A imagem adaptadores/obd.png baixada está danificada e não pôde ser lida.",
          "La imagen adaptadores/obd.png descargada está dañada y no pudo leerse."},
         {"compressed picture that does not unpack",
@@ -481,10 +547,11 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Replace,
          "db/catalogo.db",
-         noSpace,
-         "O arquivo db/catalogo.db não pôde ser gravado: " + noSpace + ".",
-         "El archivo db/catalogo.db no pudo grabarse: " + noSpace + ".",
+         words(ENOSPC),
+         "O arquivo db/catalogo.db não pôde ser gravado: não há espaço livre no disco.",
+         "El archivo db/catalogo.db no pudo grabarse: no queda espacio libre en el disco.",
          Limit::FullDisk},
+        // A cause with no sentence of its own is told in the system's words.
         {"disk filled inside a chunk",
          catalogueLine,
          {200, newCatalogue},
@@ -492,10 +559,58 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          {200, obd},
          F::Replace,
          "db/catalogo.db",
-         tooLarge,
-         "O arquivo db/catalogo.db não pôde ser gravado: " + tooLarge + ".",
-         "El archivo db/catalogo.db no pudo grabarse: " + tooLarge + ".",
+         words(EFBIG),
+         "O arquivo db/catalogo.db não pôde ser gravado: " + words(EFBIG) + ".",
+         "El archivo db/catalogo.db no pudo grabarse: " + words(EFBIG) + ".",
          Limit::FileSize},
+        {"a plain file where the pictures' folder goes",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         adaptadores,
+         words(ENOTDIR),
+         "A pasta " + adaptadores +
+             " não pôde ser criada: ela ou uma parte do seu caminho é um arquivo, e não uma pasta.",
+         "La carpeta " + adaptadores +
+             " no pudo crearse: ella o una parte de su ruta es un archivo, y no una carpeta.",
+         Limit::FolderIsAFile},
+        {"partial file in a folder that is not there",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         words(ENOENT),
+         "O arquivo db/catalogo.db não pôde ser gravado: uma pasta do seu caminho não existe.",
+         "El archivo db/catalogo.db no pudo grabarse: una carpeta de su ruta no existe.",
+         Limit::PartInNoFolder},
+        {"partial file below a plain file",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         words(ENOTDIR),
+         "O arquivo db/catalogo.db não pôde ser gravado: uma parte do seu caminho é um arquivo, e "
+         "não uma pasta.",
+         "El archivo db/catalogo.db no pudo grabarse: una parte de su ruta es un archivo, y no "
+         "una carpeta.",
+         Limit::PartUnderAFile},
+        {"read-only folder",
+         catalogueLine,
+         {200, newCatalogue},
+         pictureLine,
+         {200, obd},
+         F::Replace,
+         "db/catalogo.db",
+         words(EACCES),
+         "O arquivo db/catalogo.db não pôde ser gravado: não há permissão para isso.",
+         "El archivo db/catalogo.db no pudo grabarse: no hay permiso para ello.",
+         Limit::ReadOnlyFolder},
         {"picture past the reader's memory bound",
          catalogueLine,
          {200, newCatalogue},
@@ -536,17 +651,42 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
          "La imagen adaptadores/obd.png descargada es demasiado grande: 8193x1 píxeles, más de "
          "8192 píxeles por lado."},
     };
+    const QString db = Target(QStringLiteral("db"));
+    const QString part = Target(QStringLiteral("db/catalogo.db.part"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.limit == Limit::FolderIsAFile) {
+            ASSERT_TRUE(QDir(QString::fromUtf8(adaptadores)).removeRecursively());
+            Write(QString::fromUtf8(adaptadores), "a plain file");
+        }
         const auto before = Snapshot();
         server.Set(kFolder + QStringLiteral("catalogo.db"), c.catalogue);
         server.Set(kFolder + QStringLiteral("obd.png"), c.picture);
         ServeControl("newversion=3.0.1.0\r\n" + c.catalogueLine + c.pictureLine);
         if (c.limit == Limit::FullDisk) {
-            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"),
-                                    Target(QStringLiteral("db/catalogo.db.part"))));
+            ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), part));
+        }
+        if (c.limit == Limit::PartInNoFolder) {
+            ASSERT_TRUE(
+                QFile::link(scratch.filePath(QStringLiteral("none/catalogo.db.part")), part));
+        }
+        if (c.limit == Limit::PartUnderAFile) {
+            ASSERT_TRUE(
+                QFile::link(scratch.filePath(QStringLiteral("old.db/catalogo.db.part")), part));
         }
         {
+            const auto permissions = QFile::permissions(db);
+            const auto restore = qScopeGuard([&] { QFile::setPermissions(db, permissions); });
+            std::optional<PermissionsHonoured> honoured;
+            if (c.limit == Limit::ReadOnlyFolder) {
+                ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::ExeOwner));
+                honoured.emplace();
+                if (TakesAFile(db)) {
+                    std::fprintf(stderr, "Skipped \"%s\": this process writes past permissions\n",
+                                 c.name);
+                    continue;
+                }
+            }
             std::optional<FileSizeLimit> fileSize;
             if (c.limit == Limit::FileSize) {
                 // Far above the log's size; odd, so that it falls inside a chunk, not between two.
@@ -565,15 +705,19 @@ TEST_F(UpdateRunTest, FaultyDownloadsReplaceNothing) {
         auto expected = before;
         expected.remove(QStringLiteral("log/WUPDATE.LOG"));
         EXPECT_EQ(after, expected);
-        EXPECT_FALSE(QFileInfo::exists(Target(QStringLiteral("db/catalogo.db.part"))));
+        EXPECT_FALSE(QFileInfo(part).exists() || QFileInfo(part).isSymLink());
         EXPECT_EQ(ReadUpdateRecord(places.recordFile), 0);
         const QByteArray logged = LastLine(ReadAll(places.logFile));
-        const QByteArray failed = "failed: " + QByteArray(c.file) + ": ";
+        const QByteArray failed = "failed: " + c.file + ": ";
         EXPECT_TRUE(logged.contains(failed + c.reason)) << logged.toStdString();
-        if (c.limit == Limit::FullDisk || c.limit == Limit::FileSize) {
+        if (c.limit == Limit::FileSize) {
             EXPECT_TRUE(outcome.contains(QString::fromUtf8(c.reason))) << outcome.toStdString();
         }
         ExpectCauseSaid(c.portuguese, c.spanish);
+        if (c.limit == Limit::FolderIsAFile) {
+            QFile::remove(QString::fromUtf8(adaptadores));
+            Write(Target(QStringLiteral("adaptadores/obd.png")), Png(5));
+        }
     }
 }
 
@@ -827,6 +971,12 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
                                "arquivo nem um programa mais novo.";
     const QByteArray nada = "La información de actualización del servidor no indica ningún "
                             "archivo ni un programa más nuevo.";
+    const QByteArray line = "Uma linha de arquivo das informações de atualização do servidor ";
+    const QByteArray linea =
+        "Una línea de archivo de la información de actualización del servidor ";
+    const auto sized = [](const QByteArray& target, const QByteArray& size) {
+        return "newversion=3.0.1.0\rfile=" + target + " " + size + " " + Sha("x") + " x\r";
+    };
     const struct {
         const char* name;
         QByteArray control;
@@ -859,6 +1009,25 @@ TEST_F(UpdateRunTest, ControlFileLinesAndWhatIsRecorded) {
              announced + " bytes, mais que o limite de " + cap + " bytes.",
          "La información de actualización no pudo leerse del servidor. El servidor anunció " +
              announced + " bytes, más que el límite de " + cap + " bytes."},
+        {"a picture over its size limit", sized("{adaptadores}obd.png", "16777217"), false,
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "adaptadores/obd.png: 16777217 bytes declared, more than the 16777216 allowed",
+         line + "indica para o arquivo adaptadores/obd.png um tamanho de 16777217 bytes, mais que "
+                "o limite de 16 MiB.",
+         linea + "indica para el archivo adaptadores/obd.png un tamaño de 16777217 bytes, más "
+                 "que el límite de 16 MiB."},
+        {"a catalogue over its size limit", sized("{db}catalogo.db", "2147483649"), false,
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "db/catalogo.db: 2147483649 bytes declared, more than the 2147483648 allowed",
+         line + "indica para o arquivo db/catalogo.db um tamanho de 2147483649 bytes, mais que o "
+                "limite de 2048 MiB.",
+         linea + "indica para el archivo db/catalogo.db un tamaño de 2147483649 bytes, más que el "
+                 "límite de 2048 MiB."},
+        {"a size that is no number", sized("{adaptadores}obd.png", "12kB"), false,
+         UpdateRun::State::Failed, 0, UpdateRun::Failure::Refused,
+         "bad size for {adaptadores}obd.png",
+         line + "indica um tamanho inválido para o arquivo adaptadores/obd.png.",
+         linea + "indica un tamaño no válido para el archivo adaptadores/obd.png."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -916,6 +1085,35 @@ TEST(UpdateTexts, EveryReasonHasItsOwnSentence) {
             sentences.insert(text);
             if (language > 1) {
                 EXPECT_NE(text, ReasonText(static_cast<ReasonKind>(kind), 1));
+            }
+        }
+    }
+}
+
+// A folder not made or a file not written for a common cause has a sentence in the user's
+// language; any other cause shows the system's words. The log keeps them either way.
+TEST(UpdateTexts, CommonSystemCausesHaveTheirOwnSentence) {
+    const struct {
+        int error;
+        bool own;
+    } cases[] = {{ENOENT, true}, {ENOTDIR, true}, {EACCES, true}, {EPERM, true},  {EROFS, true},
+                 {EIO, true},    {ENOSPC, true},  {EFBIG, false}, {EISDIR, false}};
+    for (const ReasonKind kind : {ReasonKind::FolderNotMade, ReasonKind::NotWritten}) {
+        for (const auto& c : cases) {
+            const QString words = QString::fromStdString(std::generic_category().message(c.error));
+            SCOPED_TRACE(testing::Message()
+                         << static_cast<int>(kind) << ", " << words.toStdString());
+            const FailureReason reason = SystemFailure(kind, c.error);
+            EXPECT_EQ(reason.detail, words);
+            EXPECT_EQ(reason.kind != kind, c.own);
+            for (int language = 1; language <= 2; ++language) {
+                const QString text = ReasonText(reason.kind, language);
+                // "A pasta", "O arquivo": the sentence speaks of what failed.
+                EXPECT_TRUE(
+                    text.startsWith(ReasonText(kind, language).section(QLatin1Char(' '), 0, 1)))
+                    << text.toStdString();
+                EXPECT_EQ(text.contains(QStringLiteral("%2")), !c.own) << text.toStdString();
+                EXPECT_EQ(EnglishWordsShown(text, reason, {}).toStdString(), "");
             }
         }
     }
