@@ -3,10 +3,10 @@
 // Whether a window's texts can be read, measured on its rendered pixels: each visible, enabled
 // label, button and list cell (and header section) that has a text, every row of a list and
 // every part of a scroll area brought into view in turn, is found in the window's image; the
-// background is the most common colour of its text area and the text colour the pixel furthest
-// from it in luminance (anti-aliased edges lie between the two). Their WCAG contrast must reach
-// 4.5:1, or 3:1 for a colour the system names for that text. A text that cannot be seen whole
-// fails. Check boxes and list tick boxes must lie inside the line or row they stand in.
+// background is the most common colour of its text area and the text colour the one its strokes
+// reach (MeasureText). Their WCAG contrast must reach 4.5:1, or 3:1 for a colour the system names
+// for that text. A text that cannot be seen whole fails. Check boxes and list tick boxes must lie
+// inside the line or row they stand in.
 
 #include <gtest/gtest.h>
 
@@ -74,20 +74,41 @@ struct TextContrast {
     double ratio = 0;
 };
 
-// The text's contrast inside `area` of `image`. The most common colour is counted by coarse
-// buckets (16 steps a channel), so that a gradient's neighbouring rows count as one background.
+// Within a few steps a channel: neighbouring shades of one background, or a shade of it too faint
+// to read as text.
+inline bool Near(QRgb a, QRgb b) {
+    constexpr int kSteps = 24;
+    return std::abs(qRed(a) - qRed(b)) <= kSteps && std::abs(qGreen(a) - qGreen(b)) <= kSteps &&
+           std::abs(qBlue(a) - qBlue(b)) <= kSteps;
+}
+
+// The text's contrast inside `area` of `image`.
+//
+// The background is the most common colour, counted by coarse buckets (16 steps a channel) so that
+// a gradient's neighbouring rows count as one. A pixel near it, or near its own row's most common
+// colour where that fills half the row (the rows of a background shaded from top to bottom, a
+// border line), is background; the rest is the text's ink.
+//
+// The text's colour is the colour its strokes reach: ranked by contrast with the background, the
+// ink pixel a tenth of the way from the strongest. Anti-aliased edges make up the weaker part
+// (small type has more edge than core, so its most common shade is an edge's), and a few stray
+// pixels, fewer than a tenth of the ink, cannot set it. Without ink no text shows: the text's
+// colour is the background's.
 inline TextContrast MeasureText(const QImage& image, const QRegion& area) {
     const auto bucketOf = [](QRgb c) {
         return (qRed(c) >> 4) << 8 | (qGreen(c) >> 4) << 4 | qBlue(c) >> 4;
     };
+    const QRegion inside = area & QRegion(image.rect());
     std::unordered_map<int, int> buckets;
     std::unordered_map<QRgb, int> exact;
-    for (const QRect& r : area& QRegion(image.rect()))
+    std::unordered_map<int, std::unordered_map<QRgb, int>> rows;
+    for (const QRect& r : inside)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
                 const QRgb c = image.pixel(x, y) | 0xff000000;
                 ++buckets[bucketOf(c)];
                 ++exact[c];
+                ++rows[y][c];
             }
     TextContrast out;
     if (buckets.empty())
@@ -101,13 +122,44 @@ inline TextContrast MeasureText(const QImage& image, const QRegion& area) {
             best = n;
             out.background = c;
         }
-    const double lb = RelativeLuminance(out.background);
-    double far = -1;
-    for (const auto& [c, n] : exact) {
-        const double d = std::abs(RelativeLuminance(c) - lb);
-        if (d > far) {
-            far = d;
+    std::unordered_map<int, QRgb> rowBackground;
+    for (const auto& [y, counts] : rows) {
+        int total = 0, most = 0;
+        QRgb common = 0;
+        for (const auto& [c, n] : counts) {
+            total += n;
+            if (n > most || (n == most && c < common)) {
+                most = n;
+                common = c;
+            }
+        }
+        if (2 * most >= total)
+            rowBackground[y] = common;
+    }
+    std::unordered_map<QRgb, int> ink;
+    int inkCount = 0;
+    for (const QRect& r : inside)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto own = rowBackground.find(y);
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = image.pixel(x, y) | 0xff000000;
+                if (!Near(c, out.background) &&
+                    (own == rowBackground.end() || !Near(c, own->second))) {
+                    ++ink[c];
+                    ++inkCount;
+                }
+            }
+        }
+    std::vector<std::pair<double, QRgb>> ranked;
+    for (const auto& [c, n] : ink)
+        ranked.emplace_back(ContrastRatio(c, out.background), c);
+    std::sort(ranked.begin(), ranked.end());
+    out.text = out.background;
+    for (int below = 0; const auto& [ratio, c] : ranked) {
+        below += ink[c];
+        if (below > inkCount * 9 / 10) {
             out.text = c;
+            break;
         }
     }
     out.ratio = ContrastRatio(out.text, out.background);
@@ -363,17 +415,19 @@ inline void ViewTexts(QAbstractItemView* view, std::vector<TextArea>& out,
 
 } // namespace textcontrast
 
-// Texts a case leaves out: those that stay under `cover` however they are scrolled, with the
-// reason they need not be measured there.
+// Texts a case leaves out, with the reason: those `widget` shows, its own and its children's, or
+// those that stay under it however they are scrolled (a side panel).
 struct LeftOut {
-    const QWidget* cover;
+    enum Part { Shown, Under };
+    const QWidget* widget;
+    Part part;
     std::string reason;
 };
 
 // Renders `window` and checks every text it shows and every tick box it holds; `named` are the
 // text colours the system names on that screen. Each text is brought into view in turn (its
 // list scrolled to its row, its scroll areas to it) and measured whole; one that cannot be seen
-// whole fails, unless only a cover the case leaves out hides it. The scroll positions come back
+// whole fails, unless only a widget the case leaves out hides it. The scroll positions come back
 // at the end.
 inline void ExpectReadable(QWidget* window, const std::string& where,
                            const std::vector<QRgb>& named = {},
@@ -424,11 +478,20 @@ inline void ExpectReadable(QWidget* window, const std::string& where,
     // In rounds: what shows whole is measured, then the first text not yet measured is brought
     // into view for the next round. A text is brought into view once: one that does not show
     // whole then is hidden for good.
-    std::vector<std::size_t> pending(areas.size());
-    for (std::size_t i = 0; i < areas.size(); ++i)
-        pending[i] = i;
+    std::vector<int> leftOutCount(leftOut.size(), 0);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        std::size_t k = 0;
+        while (k < leftOut.size() && !(leftOut[k].part == LeftOut::Shown &&
+                                       (leftOut[k].widget == areas[i].owner ||
+                                        leftOut[k].widget->isAncestorOf(areas[i].owner))))
+            ++k;
+        if (k < leftOut.size())
+            ++leftOutCount[k];
+        else
+            pending.push_back(i);
+    }
     std::vector<bool> revealed(areas.size(), false);
-    std::vector<int> underCover(leftOut.size(), 0);
     int measured = 0;
     while (!pending.empty()) {
         const QImage image = window->grab().toImage();
@@ -462,10 +525,11 @@ inline void ExpectReadable(QWidget* window, const std::string& where,
             pending.erase(pending.begin());
             std::size_t cover = 0;
             while (cover < leftOut.size() && !(sight.cutBy == nullptr && sight.covers.size() == 1 &&
-                                               sight.covers.front() == leftOut[cover].cover))
+                                               leftOut[cover].part == LeftOut::Under &&
+                                               sight.covers.front() == leftOut[cover].widget))
                 ++cover;
             if (cover < leftOut.size()) {
-                ++underCover[cover];
+                ++leftOutCount[cover];
                 continue;
             }
             std::string hidden;
@@ -483,8 +547,9 @@ inline void ExpectReadable(QWidget* window, const std::string& where,
     for (auto& [button, icon] : pictures)
         button->setIcon(icon);
     for (std::size_t k = 0; k < leftOut.size(); ++k)
-        EXPECT_GT(underCover[k], 0) << where << ": nothing lies under " << Name(leftOut[k].cover)
-                                    << ", left out as " << leftOut[k].reason;
+        EXPECT_GT(leftOutCount[k], 0)
+            << where << ": nothing " << (leftOut[k].part == LeftOut::Shown ? "in " : "under ")
+            << Name(leftOut[k].widget) << " to leave out as " << leftOut[k].reason;
     EXPECT_GT(measured, 0) << where << ": no text shows whole";
 }
 
