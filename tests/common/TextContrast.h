@@ -1,11 +1,12 @@
 #pragma once
 
 // Whether a window's texts can be read, measured on its rendered pixels: each visible, enabled
-// label, button and list cell (and header section) that has a text is found in the window's
-// image; the background is the most common colour of its text area and the text colour the
-// pixel furthest from it in luminance (anti-aliased edges lie between the two). Their WCAG
-// contrast must reach 4.5:1, or 3:1 for a colour the system names for that text. Check boxes and
-// list tick boxes must lie inside the line or row they stand in.
+// label, button and list cell (and header section) that has a text, every row of a list and
+// every part of a scroll area brought into view in turn, is found in the window's image; the
+// background is the most common colour of its text area and the text colour the one its strokes
+// reach (MeasureText). Their WCAG contrast must reach 4.5:1, or 3:1 for a colour the system names
+// for that text. A text that cannot be seen whole fails. Check boxes and list tick boxes must lie
+// inside the line or row they stand in.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,13 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegion>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionViewItem>
@@ -31,6 +35,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -68,20 +74,41 @@ struct TextContrast {
     double ratio = 0;
 };
 
-// The text's contrast inside `area` of `image`. The most common colour is counted by coarse
-// buckets (16 steps a channel), so that a gradient's neighbouring rows count as one background.
+// Within a few steps a channel: neighbouring shades of one background, or a shade of it too faint
+// to read as text.
+inline bool Near(QRgb a, QRgb b) {
+    constexpr int kSteps = 24;
+    return std::abs(qRed(a) - qRed(b)) <= kSteps && std::abs(qGreen(a) - qGreen(b)) <= kSteps &&
+           std::abs(qBlue(a) - qBlue(b)) <= kSteps;
+}
+
+// The text's contrast inside `area` of `image`.
+//
+// The background is the most common colour, counted by coarse buckets (16 steps a channel) so that
+// a gradient's neighbouring rows count as one. A pixel near it, or near its own row's most common
+// colour where that fills half the row (the rows of a background shaded from top to bottom, a
+// border line), is background; the rest is the text's ink.
+//
+// The text's colour is the colour its strokes reach: ranked by contrast with the background, the
+// ink pixel a tenth of the way from the strongest. Anti-aliased edges make up the weaker part
+// (small type has more edge than core, so its most common shade is an edge's), and a few stray
+// pixels, fewer than a tenth of the ink, cannot set it. Without ink no text shows: the text's
+// colour is the background's.
 inline TextContrast MeasureText(const QImage& image, const QRegion& area) {
     const auto bucketOf = [](QRgb c) {
         return (qRed(c) >> 4) << 8 | (qGreen(c) >> 4) << 4 | qBlue(c) >> 4;
     };
+    const QRegion inside = area & QRegion(image.rect());
     std::unordered_map<int, int> buckets;
     std::unordered_map<QRgb, int> exact;
-    for (const QRect& r : area& QRegion(image.rect()))
+    std::unordered_map<int, std::unordered_map<QRgb, int>> rows;
+    for (const QRect& r : inside)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x) {
                 const QRgb c = image.pixel(x, y) | 0xff000000;
                 ++buckets[bucketOf(c)];
                 ++exact[c];
+                ++rows[y][c];
             }
     TextContrast out;
     if (buckets.empty())
@@ -95,13 +122,44 @@ inline TextContrast MeasureText(const QImage& image, const QRegion& area) {
             best = n;
             out.background = c;
         }
-    const double lb = RelativeLuminance(out.background);
-    double far = -1;
-    for (const auto& [c, n] : exact) {
-        const double d = std::abs(RelativeLuminance(c) - lb);
-        if (d > far) {
-            far = d;
+    std::unordered_map<int, QRgb> rowBackground;
+    for (const auto& [y, counts] : rows) {
+        int total = 0, most = 0;
+        QRgb common = 0;
+        for (const auto& [c, n] : counts) {
+            total += n;
+            if (n > most || (n == most && c < common)) {
+                most = n;
+                common = c;
+            }
+        }
+        if (2 * most >= total)
+            rowBackground[y] = common;
+    }
+    std::unordered_map<QRgb, int> ink;
+    int inkCount = 0;
+    for (const QRect& r : inside)
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const auto own = rowBackground.find(y);
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb c = image.pixel(x, y) | 0xff000000;
+                if (!Near(c, out.background) &&
+                    (own == rowBackground.end() || !Near(c, own->second))) {
+                    ++ink[c];
+                    ++inkCount;
+                }
+            }
+        }
+    std::vector<std::pair<double, QRgb>> ranked;
+    for (const auto& [c, n] : ink)
+        ranked.emplace_back(ContrastRatio(c, out.background), c);
+    std::sort(ranked.begin(), ranked.end());
+    out.text = out.background;
+    for (int below = 0; const auto& [ratio, c] : ranked) {
+        below += ink[c];
+        if (below > inkCount * 9 / 10) {
             out.text = c;
+            break;
         }
     }
     out.ratio = ContrastRatio(out.text, out.background);
@@ -110,9 +168,20 @@ inline TextContrast MeasureText(const QImage& image, const QRegion& area) {
 
 namespace textcontrast {
 
+// One text to measure: what it is, where it lies now and how to bring it into view.
 struct TextArea {
     std::string what;
-    QRegion area; // in the window's coordinates
+    std::function<QRect()> rect; // in owner's coordinates; invalid when it is not laid out
+    QWidget* owner = nullptr;
+    std::function<void()> scroll; // the owner's own scrolling, for a list row
+};
+
+// Where a text area lies in the window when all of it shows, else what hides it: an ancestor it
+// does not fit in (scrolled away, cut off) or widgets stacked above it (a side panel).
+struct Sight {
+    QRegion region;
+    const QWidget* cutBy = nullptr;
+    std::vector<const QWidget*> covers;
 };
 
 inline bool Shown(const QWidget* w, const QWidget* window) {
@@ -127,34 +196,75 @@ inline std::string Describe(const QWidget* w, const QString& text) {
            t.toStdString() + "\"";
 }
 
-// What covers w: the widgets stacked above it or above one of its ancestors, in the window's
-// coordinates.
-inline QRegion CoveredPart(const QWidget* w, const QWidget* window) {
-    QRegion covered;
-    for (const QWidget* a = w; a != window && a->parentWidget() != nullptr; a = a->parentWidget()) {
-        const QObjectList& siblings = a->parentWidget()->children();
-        for (auto i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i)
-            if (const auto* s = qobject_cast<const QWidget*>(siblings[i]);
-                s != nullptr && s->isVisible() && !s->isWindow())
-                covered += QRect(s->parentWidget()->mapTo(window, s->pos()), s->size());
-    }
-    return covered;
+inline std::string Name(const QWidget* w) {
+    if (w->objectName() == QLatin1String("qt_scrollarea_viewport") && w->parentWidget() != nullptr)
+        w = w->parentWidget();
+    return std::string(w->metaObject()->className()) +
+           (w->objectName().isEmpty() ? "" : " " + w->objectName().toStdString());
 }
 
-// `rect` (in w's coordinates, without w's children) in the window's coordinates when all of it
-// shows on screen; empty when any of it is scrolled away or covered, as a list row at the edge
-// of its list or a label under a side panel.
-inline QRegion VisiblePart(const QWidget* w, const QRect& rect, const QWidget* window) {
+// `rect` of w, without w's visible children, as the window shows it.
+inline Sight Locate(const QWidget* w, const QRect& rect, const QWidget* window) {
+    Sight out;
     QRegion whole(rect);
     for (const QObject* o : w->children())
         if (const auto* child = qobject_cast<const QWidget*>(o);
             child != nullptr && child->isVisible() && !child->isWindow())
             whole -= child->geometry();
-    const QRegion shown = whole & w->visibleRegion();
-    const QPoint origin = w->mapTo(window, QPoint(0, 0));
-    if (shown != whole || !(CoveredPart(w, window) & whole.translated(origin)).isEmpty())
-        return {};
-    return whole.translated(origin);
+    if (!rect.isValid() || whole.isEmpty()) {
+        out.cutBy = w;
+        return out;
+    }
+    const QRect bounds = whole.boundingRect();
+    for (const QWidget* a = w;; a = a->parentWidget()) {
+        if (!a->rect().contains(QRect(w->mapTo(a, bounds.topLeft()), bounds.size()))) {
+            out.cutBy = a;
+            return out;
+        }
+        if (a == window)
+            break;
+    }
+    const QRegion inWindow = whole.translated(w->mapTo(window, QPoint(0, 0)));
+    for (const QWidget* a = w; a != window; a = a->parentWidget()) {
+        const QObjectList& siblings = a->parentWidget()->children();
+        for (auto i = siblings.indexOf(const_cast<QWidget*>(a)) + 1; i < siblings.size(); ++i)
+            if (const auto* s = qobject_cast<const QWidget*>(siblings[i]);
+                s != nullptr && s->isVisible() && !s->isWindow() &&
+                inWindow.intersects(QRect(s->parentWidget()->mapTo(window, s->pos()), s->size())))
+                out.covers.push_back(s);
+    }
+    if (out.covers.empty())
+        out.region = inWindow;
+    return out;
+}
+
+inline Sight Locate(const TextArea& a, const QWidget* window) {
+    return Locate(a.owner, a.rect(), window);
+}
+
+// Scrolls the text's list to its row, then each scroll area that holds it, innermost first, so
+// that the text starts its view: the texts that follow come into view with it. A text larger than
+// the view shows its start.
+inline void Reveal(const TextArea& a) {
+    if (a.scroll)
+        a.scroll();
+    const QRect rect = a.rect();
+    if (!rect.isValid())
+        return;
+    const auto bring = [](QScrollBar* bar, int from, int to, int extent) {
+        if (from < bar->value() || to >= bar->value() + extent)
+            bar->setValue(from);
+    };
+    for (QWidget* w = a.owner->parentWidget(); w != nullptr && !w->isWindow();
+         w = w->parentWidget()) {
+        auto* area = qobject_cast<QScrollArea*>(w);
+        if (area == nullptr || area->widget() == nullptr ||
+            (area->widget() != a.owner && !area->widget()->isAncestorOf(a.owner)))
+            continue;
+        const QRect r(a.owner->mapTo(area->widget(), rect.topLeft()), rect.size());
+        bring(area->horizontalScrollBar(), r.left(), r.right(), area->viewport()->width());
+        bring(area->verticalScrollBar(), r.top(), r.bottom(), area->viewport()->height());
+    }
 }
 
 // Exposes the delegate's filling of an item's option from the model.
@@ -204,65 +314,76 @@ inline bool ShowsText(const QAbstractButton* b) {
     return true;
 }
 
-// Cells of an item view (its visible rows and columns, or a header's sections) with their text
-// areas; `boxesOutside` gets each tick box that does not lie inside its row.
-inline void ViewTexts(QAbstractItemView* view, const QWidget* window, std::vector<TextArea>& out,
+// The text area of a cell in its view's viewport: right of its tick box and picture, and, for a
+// row wider than its list, the part the list shows (it reads from its start). Invalid for a row
+// that is not laid out (hidden, or under a closed branch).
+inline QRect CellText(const QAbstractItemView* view, const QModelIndex& index,
+                      const ItemOption& options) {
+    const QRect cell = view->visualRect(index);
+    if (!cell.isValid())
+        return {};
+    QRect shown = cell;
+    shown.setLeft(std::max(shown.left(), 0));
+    shown.setRight(std::min(shown.right(), view->viewport()->width() - 1));
+    const QStyleOptionViewItem opt = options.For(view, index, cell);
+    // Delegates place the text right of the picture and the tick box in ways of their own.
+    if (opt.features & QStyleOptionViewItem::HasDecoration)
+        shown.setLeft(std::max(
+            shown.left(),
+            view->style()->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, view).right() +
+                1));
+    if (opt.features & QStyleOptionViewItem::HasCheckIndicator)
+        shown.setLeft(
+            std::max(shown.left(),
+                     view->style()
+                             ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opt, view)
+                             .right() +
+                         1));
+    return shown;
+}
+
+// Cells of an item view (every row laid out, scrolled away or not, and every column shown, or a
+// header's sections) with their text areas; `boxesOutside` gets each tick box that does not lie
+// inside its row.
+inline void ViewTexts(QAbstractItemView* view, std::vector<TextArea>& out,
                       std::vector<std::string>& boxesOutside) {
-    const QWidget* viewport = view->viewport();
-    const auto add = [&](const QString& text, const QRect& rect, const QString& where) {
-        const QRegion part = VisiblePart(viewport, rect, window);
-        if (!text.trimmed().isEmpty() && !part.isEmpty())
-            out.push_back({Describe(view, text) + where.toStdString(), part});
-    };
+    QWidget* viewport = view->viewport();
     if (auto* header = qobject_cast<QHeaderView*>(view)) {
         const QAbstractItemModel* model = header->model();
         if (model == nullptr)
             return;
-        const int count = header->count();
-        for (int i = 0; i < count; ++i) {
-            if (header->isSectionHidden(i) || header->sectionSize(i) <= 0)
+        for (int i = 0; i < header->count(); ++i) {
+            const QString text = model->headerData(i, header->orientation()).toString();
+            if (header->isSectionHidden(i) || header->sectionSize(i) <= 0 ||
+                text.trimmed().isEmpty())
                 continue;
-            const QRect section = header->orientation() == Qt::Horizontal
-                                      ? QRect(header->sectionViewportPosition(i), 0,
-                                              header->sectionSize(i), viewport->height())
-                                      : QRect(0, header->sectionViewportPosition(i),
-                                              viewport->width(), header->sectionSize(i));
-            add(model->headerData(i, header->orientation()).toString(),
-                section.adjusted(4, 3, -4, -3), QStringLiteral(" (header)"));
+            out.push_back({Describe(view, text) + " (header)",
+                           [header, viewport, i] {
+                               const QRect section =
+                                   header->orientation() == Qt::Horizontal
+                                       ? QRect(header->sectionViewportPosition(i), 0,
+                                               header->sectionSize(i), viewport->height())
+                                       : QRect(0, header->sectionViewportPosition(i),
+                                               viewport->width(), header->sectionSize(i));
+                               return section.adjusted(4, 3, -4, -3);
+                           },
+                           viewport, nullptr});
         }
         return;
     }
     const QAbstractItemModel* model = view->model();
     if (model == nullptr)
         return;
-    ItemOption options;
+    const auto options = std::make_shared<ItemOption>();
+    const auto* tree = qobject_cast<const QTreeView*>(view);
     const auto visit = [&](const auto& self, const QModelIndex& parent) -> void {
         for (int row = 0; row < model->rowCount(parent); ++row) {
             for (int column = 0; column < model->columnCount(parent); ++column) {
                 const QModelIndex index = model->index(row, column, parent);
-                if (const auto* tree = qobject_cast<const QTreeView*>(view);
-                    tree != nullptr && tree->isColumnHidden(column))
-                    continue;
                 const QRect cell = view->visualRect(index);
-                if (!cell.isValid() || !cell.intersects(viewport->rect()))
+                if ((tree != nullptr && tree->isColumnHidden(column)) || !cell.isValid())
                     continue;
-                // A row wider than its list reads from its start; one cut at the top or the
-                // bottom is left for when it is scrolled into view.
-                QRect shown = cell;
-                shown.setLeft(std::max(shown.left(), 0));
-                shown.setRight(std::min(shown.right(), viewport->width() - 1));
-                if (VisiblePart(viewport, shown, window).isEmpty())
-                    continue;
-                const QStyleOptionViewItem opt = options.For(view, index, cell);
-                // The text lies right of the tick box and the picture: delegates place it there
-                // in ways of their own.
-                if (opt.features & QStyleOptionViewItem::HasDecoration)
-                    shown.setLeft(std::max(
-                        shown.left(),
-                        view->style()
-                                ->subElementRect(QStyle::SE_ItemViewItemDecoration, &opt, view)
-                                .right() +
-                            1));
+                const QStyleOptionViewItem opt = options->For(view, index, cell);
                 if (opt.features & QStyleOptionViewItem::HasCheckIndicator) {
                     const QRect box = view->style()->subElementRect(
                         QStyle::SE_ItemViewItemCheckIndicator, &opt, view);
@@ -271,13 +392,21 @@ inline void ViewTexts(QAbstractItemView* view, const QWidget* window, std::vecto
                                                std::to_string(box.height()) + " px from y " +
                                                std::to_string(box.top() - cell.top()) +
                                                " in a row of " + std::to_string(cell.height()));
-                    shown.setLeft(std::max(shown.left(), box.right() + 1));
                 }
-                add(opt.text, shown, QStringLiteral(" (row %1)").arg(row));
+                if (opt.text.trimmed().isEmpty())
+                    continue;
+                const QPersistentModelIndex kept(index);
+                out.push_back(
+                    {Describe(view, opt.text) + " (row " + std::to_string(row) + ")",
+                     [view, kept, options] { return CellText(view, kept, *options); }, viewport,
+                     [view, kept] {
+                         const QRect shown = view->visualRect(kept);
+                         if (shown.top() < 0 || shown.bottom() >= view->viewport()->height())
+                             view->scrollTo(kept, QAbstractItemView::PositionAtTop);
+                     }});
             }
             if (model->hasChildren(model->index(row, 0, parent)) &&
-                (qobject_cast<QTreeView*>(view) == nullptr ||
-                 static_cast<QTreeView*>(view)->isExpanded(model->index(row, 0, parent))))
+                (tree == nullptr || tree->isExpanded(model->index(row, 0, parent))))
                 self(self, model->index(row, 0, parent));
         }
     };
@@ -286,17 +415,30 @@ inline void ViewTexts(QAbstractItemView* view, const QWidget* window, std::vecto
 
 } // namespace textcontrast
 
+// Texts a case leaves out, with the reason: those `widget` shows, its own and its children's, or
+// those that stay under it however they are scrolled (a side panel).
+struct LeftOut {
+    enum Part { Shown, Under };
+    const QWidget* widget;
+    Part part;
+    std::string reason;
+};
+
 // Renders `window` and checks every text it shows and every tick box it holds; `named` are the
-// text colours the system names on that screen.
+// text colours the system names on that screen. Each text is brought into view in turn (its
+// list scrolled to its row, its scroll areas to it) and measured whole; one that cannot be seen
+// whole fails, unless only a widget the case leaves out hides it. The scroll positions come back
+// at the end.
 inline void ExpectReadable(QWidget* window, const std::string& where,
-                           const std::vector<QRgb>& named = {}) {
+                           const std::vector<QRgb>& named = {},
+                           const std::vector<LeftOut>& leftOut = {}) {
     using namespace textcontrast;
     std::vector<TextArea> areas;
     std::vector<std::string> boxesOutside;
     for (QLabel* label : window->findChildren<QLabel*>())
         if (Shown(label, window) && !label->text().trimmed().isEmpty())
             areas.push_back({Describe(label, label->text()),
-                             VisiblePart(label, label->contentsRect(), window)});
+                             [label] { return label->contentsRect(); }, label, nullptr});
     // A button's picture is swapped for a clear one of its size while the window is drawn, so
     // that only the caption and what lies under it are measured.
     std::vector<std::pair<QAbstractButton*, QIcon>> pictures;
@@ -304,7 +446,7 @@ inline void ExpectReadable(QWidget* window, const std::string& where,
         if (!Shown(button, window) || !ShowsText(button))
             continue;
         areas.push_back({Describe(button, button->text()),
-                         VisiblePart(button, ButtonTextRect(button), window)});
+                         [button] { return ButtonTextRect(button); }, button, nullptr});
         if (auto* box = qobject_cast<QCheckBox*>(button)) {
             QStyleOptionButton opt;
             opt.initFrom(box);
@@ -324,28 +466,90 @@ inline void ExpectReadable(QWidget* window, const std::string& where,
     }
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>())
         if (Shown(view, window))
-            ViewTexts(view, window, areas, boxesOutside);
-
-    const QImage image = window->grab().toImage();
-    for (auto& [button, icon] : pictures)
-        button->setIcon(icon);
-
+            ViewTexts(view, areas, boxesOutside);
     for (const std::string& box : boxesOutside)
         ADD_FAILURE() << where << ": " << box;
-    int measured = 0;
-    for (const TextArea& a : areas) {
-        if (a.area.isEmpty())
-            continue;
-        ++measured;
-        const TextContrast c = MeasureText(image, a.area);
-        const double required = RequiredRatio(c.text, named);
-        EXPECT_GE(c.ratio, required)
-            << where << ": " << a.what << " at " << a.area.boundingRect().x() << ","
-            << a.area.boundingRect().y() << " " << a.area.boundingRect().width() << "x"
-            << a.area.boundingRect().height() << " drawn in " << QColor(c.text).name().toStdString()
-            << " on " << QColor(c.background).name().toStdString() << ", "
-            << QString::number(c.ratio, 'f', 2).toStdString() << ":1";
+
+    std::vector<std::pair<QScrollBar*, int>> scrolled;
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>())
+        for (QScrollBar* bar : {area->horizontalScrollBar(), area->verticalScrollBar()})
+            scrolled.emplace_back(bar, bar->value());
+
+    // In rounds: what shows whole is measured, then the first text not yet measured is brought
+    // into view for the next round. A text is brought into view once: one that does not show
+    // whole then is hidden for good.
+    std::vector<int> leftOutCount(leftOut.size(), 0);
+    std::vector<std::size_t> pending;
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        std::size_t k = 0;
+        while (k < leftOut.size() && !(leftOut[k].part == LeftOut::Shown &&
+                                       (leftOut[k].widget == areas[i].owner ||
+                                        leftOut[k].widget->isAncestorOf(areas[i].owner))))
+            ++k;
+        if (k < leftOut.size())
+            ++leftOutCount[k];
+        else
+            pending.push_back(i);
     }
+    std::vector<bool> revealed(areas.size(), false);
+    int measured = 0;
+    while (!pending.empty()) {
+        const QImage image = window->grab().toImage();
+        std::vector<std::size_t> unseen;
+        for (const std::size_t i : pending) {
+            const QRegion area = Locate(areas[i], window).region;
+            if (area.isEmpty()) {
+                unseen.push_back(i);
+                continue;
+            }
+            ++measured;
+            const TextContrast c = MeasureText(image, area);
+            EXPECT_GE(c.ratio, RequiredRatio(c.text, named))
+                << where << ": " << areas[i].what << " at " << area.boundingRect().x() << ","
+                << area.boundingRect().y() << " " << area.boundingRect().width() << "x"
+                << area.boundingRect().height() << " drawn in "
+                << QColor(c.text).name().toStdString() << " on "
+                << QColor(c.background).name().toStdString() << ", "
+                << QString::number(c.ratio, 'f', 2).toStdString() << ":1";
+        }
+        pending = std::move(unseen);
+        while (!pending.empty()) {
+            const std::size_t next = pending.front();
+            if (!revealed[next]) {
+                revealed[next] = true;
+                Reveal(areas[next]);
+                if (!Locate(areas[next], window).region.isEmpty())
+                    break;
+            }
+            const Sight sight = Locate(areas[next], window);
+            pending.erase(pending.begin());
+            std::size_t cover = 0;
+            while (cover < leftOut.size() && !(sight.cutBy == nullptr && sight.covers.size() == 1 &&
+                                               leftOut[cover].part == LeftOut::Under &&
+                                               sight.covers.front() == leftOut[cover].widget))
+                ++cover;
+            if (cover < leftOut.size()) {
+                ++leftOutCount[cover];
+                continue;
+            }
+            std::string hidden;
+            if (sight.cutBy != nullptr)
+                hidden = "cut off by " + Name(sight.cutBy);
+            for (const QWidget* w : sight.covers)
+                hidden += (hidden.empty() ? "covered by " : ", covered by ") + Name(w);
+            ADD_FAILURE() << where << ": " << areas[next].what << " cannot be seen whole, "
+                          << (hidden.empty() ? "it moved while the window was drawn" : hidden);
+        }
+    }
+
+    for (auto& [bar, value] : scrolled)
+        bar->setValue(value);
+    for (auto& [button, icon] : pictures)
+        button->setIcon(icon);
+    for (std::size_t k = 0; k < leftOut.size(); ++k)
+        EXPECT_GT(leftOutCount[k], 0)
+            << where << ": nothing " << (leftOut[k].part == LeftOut::Shown ? "in " : "under ")
+            << Name(leftOut[k].widget) << " to leave out as " << leftOut[k].reason;
     EXPECT_GT(measured, 0) << where << ": no text shows whole";
 }
 
