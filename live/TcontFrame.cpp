@@ -69,8 +69,9 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     main->setContentsMargins(3, 3, 3, 3);
     main->setSpacing(0);
 
-    QFont light = font();
-    light.setWeight(QFont::Light);
+    // The title in the regular weight: the light one's thin strokes at this size never reach
+    // their colour on this system's fonts, and read too faintly on the light styles.
+    const QFont regular = font();
     // The catalogue's title and the scanner's text wrap inside the tile, elided when they do not
     // fit: the title in the middle, so that its unit at the end stays.
     auto* title = new WrappedElidedLabel(pnlMain);
@@ -78,7 +79,7 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     pnlTitulo = title;
     pnlTitulo->setObjectName(QStringLiteral("pnlTitulo"));
     pnlTitulo->setAlignment(Qt::AlignCenter);
-    pnlTitulo->setFont(light);
+    pnlTitulo->setFont(regular);
     pnlTitulo->setFixedHeight(49);
     main->addWidget(pnlTitulo);
 
@@ -87,7 +88,7 @@ TcontFrame::TcontFrame(QWidget* owner) : QFrame(owner) {
     auto* middle = new QWidget(pnlMain);
     auto* stack = new QGridLayout(middle);
     stack->setContentsMargins(0, 0, 0, 0);
-    QFont bold = light;
+    QFont bold = regular;
     bold.setBold(true);
     lblCaption = new QLabel(middle);
     lblCaption->setAlignment(Qt::AlignCenter);

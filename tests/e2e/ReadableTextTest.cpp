@@ -142,16 +142,7 @@ TEST_P(ReadableLive, TilesAndCharts) {
                Shown(2) == live->Text("IDS_22");
     })) << Said();
     ASSERT_TRUE(Tile(0)->BarShown());
-    // The tiles' titles are set in a light weight whose strokes never reach their colour: under
-    // the Windows and Sky styles they read at 3.5 to 4.2:1 against the tile. Left out until their
-    // weight is settled.
-    std::vector<LeftOut> titles;
-    for (int i = 0; i < 3; ++i) {
-        const auto* title = Tile(i)->findChild<QLabel*>(QStringLiteral("pnlTitulo"));
-        ASSERT_NE(title, nullptr);
-        titles.push_back({title, LeftOut::Shown, "a title in a light weight"});
-    }
-    Check(live.get(), style, "tiles", kFigureColours, titles);
+    Check(live.get(), style, "tiles", kFigureColours);
 
     Tile(0)->SetChartMarked(true);
     Tile(1)->SetChartMarked(true);
