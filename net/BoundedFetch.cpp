@@ -9,6 +9,9 @@
 
 namespace {
 
+const QString kClosedEarly =
+    QStringLiteral("connection closed by the server before the whole answer came");
+
 bool IsSuccess(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status < 300;
@@ -37,7 +40,7 @@ FailureReason NetworkFailure(const QNetworkReply& reply) {
         break;
     case QNetworkReply::RemoteHostClosedError:
         kind = ReasonKind::ConnectionClosed;
-        what = QStringLiteral("connection closed by the server before the whole answer came");
+        what = kClosedEarly;
         break;
     case QNetworkReply::SslHandshakeFailedError:
         kind = ReasonKind::SecureConnection;
@@ -187,8 +190,23 @@ void BoundedFetch::Done() {
         return;
     }
     Read();
-    if (!FReply.isNull())
-        End(true);
+    if (FReply.isNull())
+        return;
+    // The network library may end an answer whose connection the server closed early as if the
+    // connection's end were the body's: fewer bytes than the length announced is a cut answer. A
+    // compressed or chunked answer's length says nothing of the bytes it brings.
+    const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = FReply->rawHeader("Content-Encoding").trimmed();
+    const bool plain =
+        (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0) &&
+        !FReply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+    if (plain && length.isValid() && FReceived < length.toLongLong()) {
+        Fail({ReasonKind::ConnectionClosed,
+              kClosedEarly +
+                  QStringLiteral(" (%1 of %2 bytes)").arg(FReceived).arg(length.toLongLong())});
+        return;
+    }
+    End(true);
 }
 
 void BoundedFetch::WindowEnded() {

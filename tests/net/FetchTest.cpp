@@ -12,6 +12,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 
+#include <algorithm>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -75,6 +76,73 @@ TEST_F(Fetch, OnlyACompleteSuccessWithinTheBoundsCounts) {
         ASSERT_TRUE(result.has_value()) << c.name << ": never ended";
         EXPECT_EQ(*result, c.ok) << c.name;
         EXPECT_EQ(body, c.ok ? c.answer.body : QByteArray()) << c.name;
+    }
+}
+
+// An answer that ends without an error once it brought `brings` of the `announced` bytes, as the
+// network library may end one whose connection the server closed early.
+class EndedReply : public QNetworkReply {
+public:
+    EndedReply(const QNetworkRequest& request, qint64 announced, qint64 brings, QObject* parent)
+        : QNetworkReply(parent), FData(brings, 'x') {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(QNetworkAccessManager::GetOperation);
+        setAttribute(QNetworkRequest::HttpStatusCodeAttribute, 200);
+        setHeader(QNetworkRequest::ContentLengthHeader, announced);
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                Q_EMIT metaDataChanged();
+                Q_EMIT readyRead();
+                setFinished(true);
+                Q_EMIT finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+    bool isSequential() const override { return true; }
+    qint64 bytesAvailable() const override { return FData.size() + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char* data, qint64 max) override {
+        const qint64 n = std::min<qint64>(max, FData.size());
+        std::copy_n(FData.constData(), n, data);
+        FData.remove(0, n);
+        return n;
+    }
+
+private:
+    QByteArray FData;
+};
+
+TEST(FetchEnded, AnAnswerShorterThanAnnouncedIsACutAnswer) {
+    struct Answers : QNetworkAccessManager {
+        qint64 announced = 0, brings = 0;
+        QNetworkReply* createRequest(Operation, const QNetworkRequest& request,
+                                     QIODevice*) override {
+            return new EndedReply(request, announced, brings, this);
+        }
+    };
+    const struct {
+        const char* name;
+        qint64 announced, brings;
+        bool ok;
+    } cases[] = {{"whole", 4000, 4000, true}, {"cut short", 4000, 2000, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answers manager;
+        manager.announced = c.announced;
+        manager.brings = c.brings;
+        BoundedFetch fetch(manager);
+        std::optional<bool> result;
+        QObject::connect(&fetch, &BoundedFetch::Finished, [&](bool ok) { result = ok; });
+        fetch.Get(QUrl(QStringLiteral("http://127.0.0.1/vlm.inf")), kShort);
+        ASSERT_TRUE(testsupport::SpinUntil([&] { return result.has_value(); }, 10000));
+        EXPECT_EQ(*result, c.ok);
+        EXPECT_EQ(fetch.Body().size(), c.ok ? c.brings : 0);
+        EXPECT_EQ(fetch.Error().kind, c.ok ? ReasonKind::None : ReasonKind::ConnectionClosed);
     }
 }
 
