@@ -226,6 +226,11 @@ void TSerial::ReaderLoop(int fd, std::uint64_t session) {
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR) && (fds[0].revents & POLLIN) != 0)
             continue;
+        // A raw terminal (VMIN 0) reads 0 when nothing is there: the bytes that woke the thread
+        // were taken first (a purge, another reader of the terminal). A lost device says so in
+        // poll.
+        if (n == 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) == 0)
+            continue;
         // End of file, a read error, or a hang-up with nothing left to read.
         DeviceLost(fd, session);
         return;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <functional>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <thread>
@@ -421,6 +422,51 @@ TEST_F(SerialChannel, PurgeDiscardsQueuedInput) {
     EXPECT_TRUE(lines.contains(QStringLiteral("  PURGE ALL")));
 }
 
+// Bytes that a purge discards, or that another reader of the terminal takes, between the reader
+// thread's wake and its read leave that read nothing: the device is still there, and the channel
+// stays open and goes on reading.
+TEST_F(SerialChannel, BytesTakenBeforeTheReaderGetsThemLeaveTheChannelOpen) {
+    const int other = ::open(pty.slavePath().toLocal8Bit().constData(),
+                             O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const std::vector<std::pair<const char*, std::function<void()>>> takers = {
+        {"purge", [this] { serial.Purge(); }},
+        {"another reader",
+         [other] {
+             std::uint8_t buf[64];
+             [[maybe_unused]] const ssize_t n = ::read(other, buf, sizeof buf);
+         }},
+    };
+    for (const auto& [name, take] : takers) {
+        SCOPED_TRACE(name);
+        // Past the exclusive hold only as root.
+        if (other < 0 && std::string(name) == "another reader")
+            continue;
+        // The scanner streams; the bytes are taken all the while.
+        std::atomic<bool> streaming{true};
+        std::thread scanner([&] {
+            for (int i = 0; i < 3000 && serial.Connected(); ++i) {
+                pty.Send(TBufferCom(16, 0x5A));
+                std::this_thread::sleep_for(100us);
+            }
+            streaming = false;
+        });
+        while (streaming && serial.Connected())
+            take();
+        scanner.join();
+        ASSERT_TRUE(serial.Connected());
+        // Still read: what comes next is queued (behind whatever of the stream was left).
+        const int before = serial.BytesIn();
+        pty.Send(kVersion);
+        const auto deadline = Clock::now() + 10s;
+        while (serial.BytesIn() < before + static_cast<int>(kVersion.size()) &&
+               Clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        EXPECT_GE(serial.BytesIn(), before + static_cast<int>(kVersion.size()));
+    }
+    if (other >= 0)
+        ::close(other);
+}
+
 TEST_F(SerialChannel, CloseAndReopen) {
     serial.Close();
     EXPECT_FALSE(serial.Connected());
@@ -437,17 +483,28 @@ TEST_F(SerialChannel, CloseAndReopen) {
     EXPECT_EQ(FrameOf(buf), kVersion);
 }
 
-// Losing the channel while a reader waits in the middle of a frame.
-enum class LossKind { HangUp, Close };
+// Losing the channel while a reader waits in the middle of a frame: the other end closes, the
+// terminal hangs up as an unplugged USB port does (its reads end at once with nothing), or the
+// channel is closed.
+enum class LossKind { HangUp, TerminalHangUp, Close };
 
 class SerialLoss : public SerialChannel, public ::testing::WithParamInterface<LossKind> {};
 
 TEST_P(SerialLoss, EndsWaitsOnceAndForAll) {
+    int other = -1;
+    if (GetParam() == LossKind::TerminalHangUp) {
+        // Past the exclusive hold, and allowed to hang the terminal up, only as root.
+        other = ::open(pty.slavePath().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (other < 0)
+            GTEST_SKIP() << "the terminal cannot be opened a second time here";
+    }
     Feed({0x0A, 0x13, 0x01});
     std::thread loser([&] {
         WaitUntilBlocked();
         if (GetParam() == LossKind::HangUp)
             pty.CloseMaster();
+        else if (GetParam() == LossKind::TerminalHangUp)
+            ioctl(other, TIOCVHANGUP);
         else
             serial.Close();
     });
@@ -471,11 +528,23 @@ TEST_P(SerialLoss, EndsWaitsOnceAndForAll) {
     EXPECT_FALSE(serial.ReadFrame(buf, 50));
     EXPECT_FALSE(serial.WaitFrame(buf, {0x72}, false, 150));
     EXPECT_EQ(serial.ReadEx(buf, 50), 0);
+    if (other >= 0)
+        ::close(other);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SerialLoss, ::testing::Values(LossKind::HangUp, LossKind::Close),
+INSTANTIATE_TEST_SUITE_P(Cases, SerialLoss,
+                         ::testing::Values(LossKind::HangUp, LossKind::TerminalHangUp,
+                                           LossKind::Close),
                          [](const auto& tp) {
-                             return tp.param == LossKind::HangUp ? "hang_up" : "close";
+                             switch (tp.param) {
+                             case LossKind::HangUp:
+                                 return "hang_up";
+                             case LossKind::TerminalHangUp:
+                                 return "terminal_hang_up";
+                             case LossKind::Close:
+                                 break;
+                             }
+                             return "close";
                          });
 
 // A wait shorter than one frame read ends on its own time, so a caller that waits in slices

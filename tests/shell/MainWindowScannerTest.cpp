@@ -13,6 +13,7 @@
 #include "link/TSerial.h"
 #include "recorder/io/LineSettle.h"
 #include "recorder/io/RecorderTexts.h"
+#include "recorder/io/RecordingDownload.h"
 #include "shell/TerminationRequest.h"
 #include "shell/TfrmAdaptador.h"
 #include "shell/TparametroFrame.h"
@@ -20,6 +21,7 @@
 #include "sim/Recording.h"
 #include "sim/ScannerSimulator.h"
 #include "tests/common/PromptHook.h"
+#include "tests/common/RecordingSink.h"
 #include "ui/ShellGlobals.h"
 
 #include <QApplication>
@@ -78,18 +80,76 @@ class MainWindowScanner : public ScannerWindowFixture {
 protected:
     // Starts the simulator, points the port search at it and opens the main window, which finds
     // and identifies it.
-    void StartWith(sim::Scenario scenario) {
+    // withTraffic: traffic collects the channel's lines from the port's first opening.
+    void StartWith(sim::Scenario scenario, bool withTraffic = false) {
         StartScanner(std::move(scenario));
         if (HasFatalFailure())
             return;
         // Wired before the first tick, as the program does: on a slow start the identification
         // can already run while the window opens.
-        Open({1920, 1080}, [](TfrmMotrix3& w) {
+        Open({1920, 1080}, [this, withTraffic](TfrmMotrix3& w) {
             w.ConnectRecorder({});
             ScannerDetectionTimeouts& t = w.Detection()->Timeouts;
             t.SettleMs = 50;
             t.AnswerMs = 3000;
+            if (withTraffic) {
+                Serial->SetTrafficSink(&traffic);
+                Serial->SetDebug(true);
+            }
         });
+    }
+
+    // Where the window, the download and the scanner are, for a test that gave up waiting.
+    std::string Whereabouts() const {
+        QStringList out;
+        if (window) {
+            const ScannerDetection* d = window->Detection();
+            const IdentificationResult& r = d->LastResult();
+            out << QStringLiteral("detection: busy %1, search timer %2, serial answered %3 (%4), "
+                                  "download run %5")
+                       .arg(d->Busy())
+                       .arg(d->TmrRead()->isActive()
+                                ? QString::number(d->TmrRead()->remainingTime())
+                                : QStringLiteral("off"))
+                       .arg(r.serialAnswered)
+                       .arg(r.serial)
+                       .arg(r.downloadRun);
+            QStringList panels;
+            for (const QLabel* panel : window->SBPanels)
+                panels << panel->text();
+            out << QStringLiteral("status bar: ") + panels.join(QStringLiteral(" | "));
+        }
+        out << QStringLiteral("download running %1, line settling %2, scanner holds %3")
+                   .arg(RecordingDownload::Running())
+                   .arg(LineSettling())
+                   .arg(ScannerHold::Count());
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (auto* p = qobject_cast<QProgressDialog*>(w))
+                out << QStringLiteral("progress window: visible %1, %2 of %3")
+                           .arg(p->isVisible())
+                           .arg(p->value())
+                           .arg(p->maximum());
+            else if (w->isVisible())
+                out << QStringLiteral("window: ") + w->metaObject()->className() +
+                           QLatin1Char(' ') + w->windowTitle();
+        }
+        for (const MessageRequest& m : presenter.messages)
+            out << QStringLiteral("message: ") + m.Msg;
+        for (const DataEntryRequest& e : presenter.dataRequests)
+            out << QStringLiteral("prompt: ") + e.Msg;
+        std::string text = out.join(QLatin1Char('\n')).toStdString() + "\nsimulator:\n";
+        const std::vector<sim::TranscriptEntry> entries =
+            scanner ? scanner->transcript().Entries() : std::vector<sim::TranscriptEntry>{};
+        constexpr std::size_t kTail = 30;
+        for (std::size_t i = entries.size() > kTail ? entries.size() - kTail : 0;
+             i < entries.size(); ++i)
+            text += sim::Transcript::Format(entries[i]) + '\n';
+        const QStringList lines = traffic.Lines();
+        if (!lines.isEmpty())
+            text += "channel:\n" + lines.mid(std::max<qsizetype>(0, lines.size() - kTail))
+                                       .join(QLatin1Char('\n'))
+                                       .toStdString();
+        return text;
     }
 
     // The identification (and the download it runs) has ended: the status bar shows the
@@ -131,6 +191,8 @@ protected:
     }
 
     PromptHook presenter;
+    // Outlives the window, whose channel writes into it.
+    RecordingSink traffic;
 };
 
 TEST_F(MainWindowScanner, StartIdentifiesTheScannerAndBringsItsRecordingHome) {
@@ -356,7 +418,14 @@ TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecordi
     };
     bool terminated = false;
     QTimer poll;
+    // A loop that did not turn for long (a stalled machine) shows here.
+    QElapsedTimer sincePoll;
+    qint64 longestPollGap = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (sincePoll.isValid())
+            longestPollGap = std::max(longestPollGap, sincePoll.restart());
+        else
+            sincePoll.start();
         if (!terminated && received() > 4096) {
             terminated = true;
             ::kill(::getpid(), SIGTERM);
@@ -366,18 +435,23 @@ TEST_F(MainWindowScanner, TerminationDuringADownloadEndsAtOnceAndKeepsTheRecordi
     // goes with the test, so that it cannot end a later test's loop.
     QTimer giveUp;
     giveUp.setSingleShot(true);
-    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+    std::string whereabouts;
+    QObject::connect(&giveUp, &QTimer::timeout, [&] {
+        whereabouts = "longest pause between two looks at the progress window: " +
+                      std::to_string(longestPollGap) + " ms\n" + Whereabouts();
+        QCoreApplication::exit(2);
+    });
     // The window opens inside the loop, as in the program: on a loaded machine the download can
     // start while it opens.
     QTimer::singleShot(0, &poll, [&] {
         poll.start(20);
         giveUp.start(60000);
-        StartWith(std::move(scenario));
+        StartWith(std::move(scenario), true);
         if (HasFatalFailure())
             QCoreApplication::exit(3);
     });
     EXPECT_EQ(QApplication::exec(), 0);
-    ASSERT_TRUE(terminated);
+    ASSERT_TRUE(terminated) << whereabouts;
     EXPECT_TRUE(
         QDir(home.filePath(QStringLiteral("VLM"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(ScannerHas(sim::kLogFileName));
