@@ -39,33 +39,25 @@ bool SyncFolder(const QString& folder) {
 } // namespace
 
 FailureReason SystemFailure(ReasonKind kind, int error) {
+    using R = ReasonKind;
+    struct Cause {
+        int error;
+        ReasonKind folder, file;
+    };
+    static constexpr Cause kCauses[] = {
+        {ENOENT, R::FolderPathMissing, R::FilePathMissing},
+        {ENOTDIR, R::FolderPathNotFolder, R::FilePathNotFolder},
+        {EACCES, R::FolderNoPermission, R::FileNoPermission},
+        {EPERM, R::FolderNoPermission, R::FileNoPermission},
+        {EROFS, R::FolderReadOnly, R::FileReadOnly},
+        {EIO, R::FolderDiskError, R::FileDiskError},
+        {ENOSPC, R::FolderDiskFull, R::FileDiskFull},
+    };
     const QString words = QString::fromLocal8Bit(std::generic_category().message(error));
-    const bool folder = kind == ReasonKind::FolderNotMade;
-    ReasonKind cause = kind;
-    switch (error) {
-    case ENOENT:
-        cause = folder ? ReasonKind::FolderPathMissing : ReasonKind::FilePathMissing;
-        break;
-    case ENOTDIR:
-        cause = folder ? ReasonKind::FolderPathNotFolder : ReasonKind::FilePathNotFolder;
-        break;
-    case EACCES:
-    case EPERM:
-        cause = folder ? ReasonKind::FolderNoPermission : ReasonKind::FileNoPermission;
-        break;
-    case EROFS:
-        cause = folder ? ReasonKind::FolderReadOnly : ReasonKind::FileReadOnly;
-        break;
-    case EIO:
-        cause = folder ? ReasonKind::FolderDiskError : ReasonKind::FileDiskError;
-        break;
-    case ENOSPC:
-        cause = folder ? ReasonKind::FolderDiskFull : ReasonKind::FileDiskFull;
-        break;
-    default:
-        return {kind, words, {words}};
-    }
-    return {cause, words, {}};
+    for (const Cause& c : kCauses)
+        if (c.error == error)
+            return {kind == R::FolderNotMade ? c.folder : c.file, words, {}};
+    return {kind, words, {words}};
 }
 
 std::optional<qint64> FreeBytes(const QString& folder) {
