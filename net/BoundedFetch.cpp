@@ -12,6 +12,13 @@ namespace {
 const QString kClosedEarly =
     QStringLiteral("connection closed by the server before the whole answer came");
 
+// True when the answer's body comes compressed: its length then says nothing of the bytes
+// received.
+bool Encoded(const QNetworkReply& reply) {
+    const QByteArray encoding = reply.rawHeader("Content-Encoding").trimmed();
+    return !encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0;
+}
+
 bool IsSuccess(const QNetworkReply& reply) {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     return status >= 200 && status < 300;
@@ -47,7 +54,7 @@ FailureReason NetworkFailure(const QNetworkReply& reply) {
         what = QStringLiteral("secure connection failed");
         break;
     case QNetworkReply::UnknownContentError:
-        if (!encoding.isEmpty() && encoding.compare("identity", Qt::CaseInsensitive) != 0) {
+        if (Encoded(reply)) {
             kind = ReasonKind::NotUnpacked;
             what = QStringLiteral("the answer's content, encoded as %1, could not be unpacked")
                        .arg(QString::fromLatin1(encoding));
@@ -196,10 +203,8 @@ void BoundedFetch::Done() {
     // connection's end were the body's: fewer bytes than the length announced is a cut answer. A
     // compressed or chunked answer's length says nothing of the bytes it brings.
     const QVariant length = FReply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = FReply->rawHeader("Content-Encoding").trimmed();
     const bool plain =
-        (encoding.isEmpty() || encoding.compare("identity", Qt::CaseInsensitive) == 0) &&
-        !FReply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
+        !Encoded(*FReply) && !FReply->rawHeader("Transfer-Encoding").toLower().contains("chunked");
     if (plain && length.isValid() && FReceived < length.toLongLong()) {
         Fail({ReasonKind::ConnectionClosed,
               kClosedEarly +

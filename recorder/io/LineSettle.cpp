@@ -24,6 +24,7 @@ struct Settle {
     long long limitMs = 0;
     int quietMs = 0;
     QPointer<QTimer> timer;
+    TBufferCom discard = TBufferCom(4096);
 };
 
 Settle& State() {
@@ -39,7 +40,7 @@ void Tick() {
         StopLineSettle();
         return;
     }
-    if (TBufferCom discard(4096); s.serial->ReadArrived(discard, 0) > 0) {
+    if (s.serial->ReadArrived(s.discard, 0) > 0) {
         s.quiet.restart();
         return;
     }

@@ -213,11 +213,9 @@ RecordingDownload::TransferError RecordingDownload::Receive(const char* fileName
 
         // Take what has arrived, never more than the file's rest: bytes past it belong to
         // whatever the scanner sends next.
-        const int waiting = FSerial.BytesIn();
         const auto left = static_cast<int>(std::min<std::uint32_t>(size - received, INT32_MAX));
-        const int want = waiting > 0 ? std::min({left, chunk, waiting}) : 1;
-        buf.assign(static_cast<std::size_t>(want), 0);
-        const int n = FSerial.ReadEx(buf, waiting > 0 ? 0 : kByteWaitMs);
+        buf.resize(static_cast<std::size_t>(std::min(left, chunk)));
+        const int n = FSerial.ReadArrived(buf, kByteWaitMs);
         if (n > 0) {
             errno = 0;
             if (out.write(reinterpret_cast<const char*>(buf.data()), n) != n) {
